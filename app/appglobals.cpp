@@ -1,0 +1,65 @@
+#include "app/appglobals.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace lw {
+
+double dpiScale = 1.0;
+const char* const appVersion = "1.0.4";
+const char* const appCode = "Mj403";
+bool isStartAutoUpdate = true;
+bool savedOnce = false;
+const char* const INSTANCE_NAME = "VE RED Ivevor";
+
+AppPaths computeAppPaths(const QString& applicationDir) {
+    AppPaths p;
+    p.languageDir = applicationDir + "/";
+    const QSettings user(QSettings::IniFormat, QSettings::UserScope, "Vk/Lumaweave/", "application");
+    p.settingsDir = QFileInfo(user.fileName()).absolutePath();
+    p.colourIniPath = p.settingsDir + "/Customizationcolor.ini";
+    p.boxIniPath = p.settingsDir + "/BoxInformatin.ini";
+    p.fanIniPath = p.settingsDir + "/Fanpositionini.ini";
+    // The log's folder is derived from organisation "Vk" + "/Lumaweave": the same folder.
+    const QSettings vk(QSettings::IniFormat, QSettings::UserScope, "Vk", "application");
+    p.logPath = QFileInfo(vk.fileName()).absolutePath() + "/Lumaweave/Lumaweave_Log.txt";
+    p.documentsDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Lumaweave";
+    return p;
+}
+
+static AppPaths& pathsStore() {
+    static AppPaths paths;
+    return paths;
+}
+static bool pathsSet = false;
+
+const AppPaths& appPaths() {
+    if (!pathsSet) {
+        pathsStore() = computeAppPaths(QDir::currentPath());
+        pathsSet = true;
+    }
+    return pathsStore();
+}
+
+void setAppPaths(const AppPaths& paths) {
+    pathsStore() = paths;
+    pathsSet = true;
+}
+
+int readIniInt(QSettings& ini, const QString& key, int min, int max, int def) {
+    const QVariant v = ini.value(key);
+    if (!v.isValid()) return def;
+    bool ok = false;
+    const int value = v.toString().trimmed().toInt(&ok);
+    if (!ok || value < min || value > max) {
+        qWarning().noquote() << "settings:" << key << "=" << v.toString() << "in" << ini.fileName()
+                             << "is not an integer in" << min << ".." << max << "- using" << def;
+        return def;
+    }
+    return value;
+}
+
+} // namespace lw

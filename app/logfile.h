@@ -1,0 +1,20 @@
+#pragma once
+// The debug log: once debug mode is on, every message of the process is appended to
+// "Lumaweave_Log.txt" as one line. Any thread may log; a process-wide mutex serialises
+// whole lines and the file is opened and closed per line.
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+namespace lw {
+
+// "【time】label message File:(file) Line:(line)".
+QString formatLogLine(QtMsgType type, const char* file, int line, const QString& message,
+                      const QDateTime& when);
+// Installs the message handler writing to path (the handler stays until the process ends).
+void installLogHandler(const QString& path);
+// Debug mode on: "DebugLogout", the handler, the four banner lines. Idempotent.
+void switchDebugModeOn(const QString& logPath);
+bool debugModeIsOn();
+
+} // namespace lw

@@ -1,0 +1,30 @@
+// Program entry: one editor per user; a second start hands over to the first and exits.
+#include "app/appglobals.h"
+#include "app/vkrgblightplayer.h"
+#include "platform/singleinstance.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QScreen>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication app(argc, argv);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) lw::dpiScale = screen->logicalDotsPerInch() / 96.0;
+
+    lw::SingleInstance instance(QString::fromLatin1(lw::INSTANCE_NAME));
+    if (!instance.acquire()) {
+        instance.sendMessage(lw::MSG_HANDOVER, 1, 1);
+        return 0;
+    }
+    QObject::connect(&instance, &lw::SingleInstance::messageReceived, [](int code, int w, int l) {
+        qDebug().noquote() << QStringLiteral("window message 0x%1 wParam %2 lParam %3").arg(code, 0, 16).arg(w).arg(l);
+    });
+
+    int code = 0;
+    {
+        VKRGBLightPlayer player;
+        code = app.exec();
+    }
+    return code;
+}
