@@ -28,8 +28,10 @@ private slots:
         p->deviceCount = ROWS;
         std::atomic<bool> stop{false};
         std::atomic<long> torn{0}, broken{0}, reads{0};
+        std::atomic<int> ready{0};
 
         auto writer = [&] {
+            while (ready < 4) std::this_thread::yield(); // every reader is running
             for (int round = 0; round < 400; ++round) {
                 const int row = round % ROWS;
                 const int level = round % 256;
@@ -71,6 +73,7 @@ private slots:
         };
 
         auto playbackReader = [&] {
+            ++ready;
             while (!stop) {
                 for (int r = 0; r < ROWS; ++r) {
                     auto row = p->readRow(r);
@@ -81,6 +84,7 @@ private slots:
         };
         auto senderReader = [&](int box) {
             uint32_t leds[54];
+            ++ready;
             while (!stop) {
                 auto colours = p->readBox(box);
                 for (int id = 1; id < 60; ++id) {
