@@ -2,12 +2,14 @@
 #include "app/appglobals.h"
 #include "app/vkrgblightplayer.h"
 #include "platform/singleinstance.h"
+#include "timeline/lightproject.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QScreen>
 
 int main(int argc, char* argv[]) {
+    lw::LightProject::instance(); // the zero-filled project model, alive until the process ends
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
     if (QScreen* screen = QGuiApplication::primaryScreen()) lw::dpiScale = screen->logicalDotsPerInch() / 96.0;
