@@ -6,6 +6,12 @@
 
 namespace lw {
 
+const LanguageInfo LANGUAGES[LANGUAGE_COUNT] = {
+    {"Language/en.qm", "en"}, {"Language/tc.qm", "tc"}, {"Language/cn.qm", "cn"}, {"Language/ja.qm", "jp"},
+    {"Language/ko.qm", "kr"}, {"Language/ru.qm", "ru"}, {"Language/fr.qm", "fr"}, {"Language/de.qm", "de"},
+    {"Language/es.qm", "sp"}, {"Language/it.qm", "it"}, {"Language/th.qm", "tl"},
+};
+
 StartupState prepareSettings(const AppPaths& paths) {
     StartupState state;
     QDir().mkpath(paths.settingsDir);

@@ -17,6 +17,13 @@ StartupState prepareSettings(const AppPaths& paths);
 // "/Language" of fanIniPath, 0..10; anything else reads as 0 (English) with a log line.
 int readLanguageIndex(const AppPaths& paths);
 constexpr int LANGUAGE_COUNT = 11;
+// The languages by index: translation file (beside the executable) and the key of the
+// settings button's caption.
+struct LanguageInfo {
+    const char* file;
+    const char* captionKey;
+};
+extern const LanguageInfo LANGUAGES[LANGUAGE_COUNT];
 
 // Presses in the title strip (y < 30, x < 1200) left of x = 143 count up; every such press
 // once the count has reached ADMIN_PRESSES asks for debug mode. Never reset.

@@ -1,5 +1,7 @@
 #include "platform/singleinstance.h"
 
+#include "platform/windowmessage.h"
+
 #include <QDataStream>
 #include <QDebug>
 #include <QDir>
@@ -15,12 +17,7 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(p
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::runtimeDir() {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/lumaweave-%1").arg(getuid());
-    QDir().mkpath(dir);
-    return dir;
-}
+QString SingleInstance::runtimeDir() { return lw::runtimeDir(); }
 
 bool SingleInstance::acquire() {
     const QString base = runtimeDir() + "/" + name_;
@@ -29,9 +26,9 @@ bool SingleInstance::acquire() {
     if (!lock_->tryLock(0)) return false;
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(base + ".sock");
-    if (!server_->listen(base + ".sock"))
-        qWarning() << "single instance: cannot listen on" << base + ".sock" << server_->errorString();
+    QLocalServer::removeServer(windowSocketPath(name_));
+    if (!server_->listen(windowSocketPath(name_)))
+        qWarning() << "single instance: cannot listen on" << windowSocketPath(name_) << server_->errorString();
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* client = server_->nextPendingConnection()) {
             connect(client, &QLocalSocket::readyRead, this, [this, client] {
@@ -49,15 +46,7 @@ bool SingleInstance::acquire() {
 }
 
 bool SingleInstance::sendMessage(int code, int wParam, int lParam, int timeoutMs) const {
-    QLocalSocket socket;
-    socket.connectToServer(runtimeDir() + "/" + name_ + ".sock");
-    if (!socket.waitForConnected(timeoutMs)) return false;
-    QDataStream out(&socket);
-    out << qint32(code) << qint32(wParam) << qint32(lParam);
-    socket.flush();
-    const bool ok = socket.waitForBytesWritten(timeoutMs) || socket.bytesToWrite() == 0;
-    socket.disconnectFromServer();
-    return ok;
+    return sendWindowMessage(name_, code, wParam, lParam, timeoutMs);
 }
 
 } // namespace lw

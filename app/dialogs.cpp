@@ -1,0 +1,335 @@
+#include "app/dialogs.h"
+
+#include "app/appglobals.h"
+#include "app/startup.h"
+#include "platform/windowmessage.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QSettings>
+#include <QTimer>
+
+namespace lw {
+const char* const STYLE_PANEL_BUTTON =
+    "QPushButton{background: rgb(70, 70, 70);border: 1px solid rgb(106, 106, 102);color: rgb(200, 200, 200);}"
+    "QPushButton:hover{background:rgb(150, 0, 0);}QPushButton:Checked{background:rgb(150, 0, 0);}"
+    "QPushButton:disabled{background: black;}";
+const char* const STYLE_DIALOG_BUTTON =
+    "QPushButton{background: rgb(120, 120, 120);border: 1px solid rgb(106, 106, 102);color: rgb(200, 200, 200);}"
+    "QPushButton:hover{background:rgb(150, 0, 0);}QPushButton:Checked{background:rgb(150, 0, 0);}"
+    "QPushButton:disabled{background: black;}";
+const char* const STYLE_SETTING_BUTTON =
+    "QPushButton{background: rgb(70, 70, 70);border: 1px solid rgb(106, 106, 102);color: rgb(200, 200, 200);}"
+    "QPushButton:hover{background:rgb(100, 0, 0);}QPushButton:Checked{background:rgb(150, 0, 0);}"
+    "QPushButton:disabled{background: black;}";
+const char* const STYLE_SETTING_CHOSEN =
+    "QPushButton{background: rgb(150, 0, 0);border: 1px solid rgb(106, 106, 102);color: rgb(200, 200, 200);}"
+    "QPushButton:Checked{background:rgb(150, 0, 0);}QPushButton:disabled{background: black;}";
+
+QFont shellFont(int smallSize, int largeSize) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(dpiScale == 1.0 ? smallSize : largeSize);
+    f.setWeight(25);
+    return f;
+}
+} // namespace lw
+
+static QString imagePath(const char* name) { return lw::appPaths().languageDir + QLatin1String(name); }
+
+// ---- main_menu ---------------------------------------------------------------------------
+
+main_menu::main_menu(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("main_menu"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#main_menu{background-color:rgb(100,100,100);}"));
+    resize(1200, 30);
+    logo_ = new QLabel(this);
+    logo_->setObjectName(QStringLiteral("menuimage"));
+    logo_->setGeometry(0, 0, 140, 30);
+    logo_->setPixmap(QPixmap(imagePath("Images/menulogo.png")));
+    auto makeButton = [this](const char* name, const char* image) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->resize(20, 20);
+        b->setStyleSheet(QStringLiteral("QPushButton{border:none;border-image:url(%1);}").arg(imagePath(image)));
+        return b;
+    };
+    close_ = makeButton("btn_close", "Images/btn_close.png");
+    min_ = makeButton("btn_min", "Images/btn_min.png");
+    set_ = makeButton("btn_set", "Images/btn_set.png");
+    connect(close_, &QPushButton::clicked, this, &main_menu::clicked);
+    connect(min_, &QPushButton::clicked, this, &main_menu::click_min);
+    connect(set_, &QPushButton::clicked, this, &main_menu::click_set);
+    placeButtons(width());
+}
+
+void main_menu::placeButtons(int width) {
+    close_->move(width - 30, 5);
+    min_->move(width - 55, 5);
+    set_->move(width - 80, 5);
+}
+
+// ---- the answer dialogs ------------------------------------------------------------------
+
+AnswerDialog::AnswerDialog(QWidget* parent) : QWidget(parent) {
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("AnswerDialog, messagecloseapp, devicechange_view{background-color:rgb(60,60,60);}"
+                                 "QLabel{color:white;}"));
+    resize(300, 150);
+    text_ = new QLabel(this);
+    text_->setGeometry(0, 50, 300, 30);
+    text_->setAlignment(Qt::AlignCenter);
+    text_->setFont(lw::shellFont(10, 12));
+    hide();
+}
+
+QPushButton* AnswerDialog::addButton(int code, int x) {
+    auto* b = new QPushButton(this);
+    b->setObjectName(QString::number(code));
+    b->setGeometry(x, 100, 45, 25);
+    b->setFont(lw::shellFont(8, 10));
+    b->setStyleSheet(QLatin1String(lw::STYLE_DIALOG_BUTTON));
+    connect(b, &QPushButton::clicked, this, &AnswerDialog::select_btn);
+    return b;
+}
+
+QPushButton* AnswerDialog::button(int code) const {
+    return findChild<QPushButton*>(QString::number(code), Qt::FindDirectChildrenOnly);
+}
+
+void AnswerDialog::select_btn() {
+    if (QObject* s = sender()) emit send_btn_message(s->objectName().toInt());
+}
+
+messagecloseapp::messagecloseapp(QWidget* parent) : AnswerDialog(parent) {
+    addButton(1, 70);
+    addButton(2, 130);
+    addButton(3, 190);
+    retranslate();
+}
+
+void messagecloseapp::retranslate() {
+    text_->setText(tr("Do you want to save this project?"));
+    button(1)->setText(tr("Yes"));
+    button(2)->setText(tr("No"));
+    button(3)->setText(tr("Cancel"));
+}
+
+devicechange_view::devicechange_view(QWidget* parent) : AnswerDialog(parent) {
+    addButton(1, 90);
+    addButton(2, 160);
+    retranslate();
+}
+
+void devicechange_view::retranslate() {
+    text_->setText(tr("Controller cannot be found."));
+    button(1)->setText(tr("Save"));
+    button(2)->setText(tr("Close"));
+}
+
+// ---- setting_view ------------------------------------------------------------------------
+
+setting_view::setting_view(QWidget* parent) : QWidget(parent) {
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("setting_view{background-color:rgb(40,40,40);}"));
+    resize(150, 430);
+    setFocusPolicy(Qt::StrongFocus);
+    for (int i = 0; i < lw::LANGUAGE_COUNT; ++i) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QString::number(i));
+        b->setGeometry(5, 5 + 35 * i, 140, 30);
+        b->setFont(lw::shellFont(8, 10));
+        connect(b, &QPushButton::clicked, this, &setting_view::slot_selectColorBlock);
+        languages_[i] = b;
+    }
+    autoUpdate_ = new QPushButton(this);
+    autoUpdate_->setObjectName(QStringLiteral("autoupdate"));
+    autoUpdate_->setGeometry(5, 390, 140, 30);
+    autoUpdate_->setFont(lw::shellFont(8, 10));
+    autoUpdate_->setStyleSheet(QLatin1String(lw::isStartAutoUpdate ? lw::STYLE_SETTING_CHOSEN : lw::STYLE_SETTING_BUTTON));
+    connect(autoUpdate_, &QPushButton::clicked, this, &setting_view::update_status);
+    setLanguage(0);
+    hide();
+}
+
+void setting_view::restyle() {
+    for (int i = 0; i < lw::LANGUAGE_COUNT; ++i) {
+        languages_[i]->setStyleSheet(QLatin1String(i == language_ ? lw::STYLE_SETTING_CHOSEN : lw::STYLE_SETTING_BUTTON));
+        languages_[i]->setText(tr(lw::LANGUAGES[i].captionKey));
+    }
+    autoUpdate_->setText(tr("Auto Update On"));
+}
+
+void setting_view::setLanguage(int index) {
+    language_ = (index >= 0 && index < lw::LANGUAGE_COUNT) ? index : 0;
+    restyle();
+}
+
+void setting_view::slot_selectColorBlock() {
+    QObject* s = sender();
+    if (!s) return;
+    bool ok = false;
+    const int index = s->objectName().toInt(&ok);
+    if (!ok || index < 0 || index >= lw::LANGUAGE_COUNT) return;
+    language_ = index;
+    restyle();
+    QSettings ini(lw::appPaths().fanIniPath, QSettings::IniFormat);
+    ini.setValue("/Language", index);
+    ini.sync();
+    emit send_languagenum(index);
+    qDebug() << "colorBlockIndex" << index;
+}
+
+void setting_view::update_status() {
+    lw::isStartAutoUpdate = !lw::isStartAutoUpdate;
+    autoUpdate_->setStyleSheet(QLatin1String(lw::isStartAutoUpdate ? lw::STYLE_SETTING_CHOSEN : lw::STYLE_SETTING_BUTTON));
+    qDebug() << "autoupdate" << lw::isStartAutoUpdate;
+}
+
+void setting_view::focusInEvent(QFocusEvent* e) {
+    qDebug() << "settingfocusInEvent";
+    QWidget::focusInEvent(e);
+}
+
+void setting_view::focusOutEvent(QFocusEvent* e) {
+    qDebug() << "settingfocusOutEvent";
+    QWidget::focusOutEvent(e);
+}
+
+// ---- help_view ---------------------------------------------------------------------------
+
+help_view::help_view(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("help_view{background-color:rgba(40,40,40,240);border:1px solid rgb(106,106,102);}"
+                                 "QLabel{color:white;}"));
+    resize(600, 400);
+    for (int i = 0; i < 8; ++i) {
+        lines_[i] = new QLabel(this);
+        lines_[i]->setGeometry(20, 20 + 40 * i, 560, 30);
+        lines_[i]->setFont(lw::shellFont(10, 12));
+    }
+    close_ = new QPushButton(this);
+    close_->setObjectName(QStringLiteral("close_btn"));
+    close_->setGeometry(500, 355, 80, 30);
+    close_->setStyleSheet(QLatin1String(lw::STYLE_DIALOG_BUTTON));
+    connect(close_, &QPushButton::clicked, this, &help_view::send_close_help_view);
+    retranslate();
+    hide();
+}
+
+void help_view::retranslate() {
+    const char* texts[8] = {
+        QT_TR_NOOP("Drag & Hold Mouse Key: Move the color block object."),
+        QT_TR_NOOP("Ctrl + Mouse Click: Multiple choose color block objects."),
+        QT_TR_NOOP("Shift + Left and Right key: Move the timeline to color block object top & bottom."),
+        QT_TR_NOOP("Ctrl + C: Copy the selected color block objects"),
+        QT_TR_NOOP("Ctrl + V: Paste the color block objects behind the timeline."),
+        QT_TR_NOOP("Ctrl + Z: Undo"),
+        QT_TR_NOOP("Delete: Remove the color block objects."),
+        QT_TR_NOOP("Space: Play the edited lighting effect."),
+    };
+    for (int i = 0; i < 8; ++i) lines_[i]->setText(tr(texts[i]));
+    close_->setText(tr("Close"));
+}
+
+void help_view::slotMenu_help() { setVisible(!isVisible()); }
+
+// ---- Loading_View ------------------------------------------------------------------------
+
+Loading_View::Loading_View(QWidget* parent) : QWidget(parent) {
+    resize(1920, 1080);
+    timer_ = new QTimer(this);
+    timer_->setInterval(40);
+    connect(timer_, &QTimer::timeout, this, &Loading_View::rotate);
+    progress_ = new QProgressBar(this);
+    progress_->setGeometry(500, 420, 200, 12);
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    progress_->setTextVisible(false);
+    warning_ = new QWidget(this);
+    warning_->setObjectName(QStringLiteral("label_Warning"));
+    warning_->setAttribute(Qt::WA_StyledBackground);
+    warning_->setStyleSheet(QStringLiteral("#label_Warning{background-color:rgb(70,70,70);} QLabel{color:white;}"));
+    warning_->setGeometry(450, 300, 300, 150);
+    auto* text = new QLabel(tr("Can not Find VK BRAWNMEM"), warning_);
+    text->setGeometry(0, 40, 300, 30);
+    text->setAlignment(Qt::AlignCenter);
+    auto* ok = new QPushButton(tr("OK"), warning_);
+    ok->setObjectName(QStringLiteral("btn_OK"));
+    ok->setGeometry(125, 100, 50, 25);
+    ok->setStyleSheet(QLatin1String(lw::STYLE_DIALOG_BUTTON));
+    connect(ok, &QPushButton::clicked, this, &Loading_View::slot_CloseApp);
+    warning_->hide();
+    hide();
+}
+
+void Loading_View::isStartLoading(bool start) {
+    if (start) {
+        show();
+        raise();
+        if (!timer_->isActive()) timer_->start();
+    } else {
+        hide();
+        timer_->stop();
+    }
+}
+
+bool Loading_View::spinning() const { return timer_->isActive(); }
+int Loading_View::value() const { return progress_->value(); }
+
+void Loading_View::rotate() {
+    angle_ = (angle_ + 20) % 360;
+    update();
+}
+
+void Loading_View::set_value(float amount) { progress_->setValue(progress_->value() + int(amount)); }
+
+void Loading_View::slot_CloseApp() {
+    // The two memory-module programs, by their presence name and their window title.
+    const struct {
+        const char* presence;
+        const char* window;
+    } programs[] = {{"BRAWNMEM RGB.exe", "BRAWNMEM RGB"}, {"BRAWNMEM Control.exe", "BRAWNMEM RGB Control"}};
+    for (const auto& p : programs) {
+        const bool running = lw::windowExists(QLatin1String(p.window));
+        qDebug() << "slot_CloseApp" << p.presence << "running" << running;
+        if (running) lw::sendWindowMessage(QLatin1String(p.window), 0x8301, 1, 1);
+    }
+}
+
+void Loading_View::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 120));
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(600, 380);
+    p.translate(centre);
+    p.rotate(angle_);
+    for (int i = 0; i < 12; ++i) {
+        p.setPen(QPen(QColor(200, 0, 0, 60 + i * 16), 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(0, -18), QPointF(0, -28));
+        p.rotate(30);
+    }
+}
+
+// ---- Text_Lineedit -----------------------------------------------------------------------
+
+Text_Lineedit::Text_Lineedit(QWidget* parent) : QLineEdit(parent) {
+    setObjectName(QStringLiteral("labelFanName"));
+    setStyleSheet(QStringLiteral("border: 2px solid red ; color:red"));
+}
+
+void Text_Lineedit::focusInEvent(QFocusEvent* e) {
+    qDebug() << "focusInEvent";
+    emit focussed(true);
+    QLineEdit::focusInEvent(e);
+}
+
+void Text_Lineedit::focusOutEvent(QFocusEvent* e) {
+    qDebug() << "focusOutEvent";
+    emit focussed(false);
+    QLineEdit::focusOutEvent(e);
+}
