@@ -1,0 +1,66 @@
+#pragma once
+// The arithmetic of the layout canvas, without widgets: which device gets which row, where
+// each container stands by default, its sizes on the canvas and in the edit view, where it
+// goes when opened, when a drop is refused, and the stored positions in
+// "Fanpositionini.ini". Used on the GUI thread.
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QVector>
+
+namespace lw {
+
+// One configured controller box as the canvas sees it.
+struct CanvasBox {
+    bool enabled = false;
+    int boxtype = 0;
+    int codes[5] = {0, 0, 0, 0, 0}; // DeviceType per port
+};
+
+// One device row to build: its identity and where it hangs.
+struct RowPlan {
+    int code = 0;
+    int box = 0;
+    int port = 0;
+    int family = 0;
+    int leds = 0;
+};
+
+// The order in which port devices get their rows.
+extern const int CANVAS_CODE_ORDER[19];
+
+// Rows in the canvas's order: memory modules first (one per entry of memoryLeds, 5 or 8
+// LEDs), then port devices code by code over the enabled boxes 0..15 and ports 0..4, the
+// keyboard last. At most MAX_ROWS rows; the rest are dropped with a log line.
+QVector<RowPlan> planRows(const QVector<int>& memoryLeds, const CanvasBox boxes[16], bool keyboard);
+
+bool isRingCode(int code);
+
+// Container size on the canvas for a base fan size s, and in the edit view.
+QSize smallContainerSize(int code, int s, int memoryLeds = 5);
+QSize smallMapSize(int code, int s, int memoryLeds = 5);
+QSize editContainerSize(int code, int memoryLeds = 5);
+QSize editMapSize(int code, int memoryLeds = 5);
+// Where an opened container stands in the edit view (a case pair: top at 40, bottom at 295).
+QPoint editPosition(int code);
+
+// Default positions of every row's container; fanSize is the canvas's fan geometry size.
+QVector<QPoint> defaultPlacement(const QVector<RowPlan>& rows, int fanSize, int baseFanSize);
+
+// A drop that leaves the canvas (more than 50 px off the left or top, past the right edge
+// by more than 20 px, or past the bottom) goes back to where the drag started.
+bool dropReturns(const QPoint& pos, const QSize& container, const QSize& canvas);
+
+// Positions stored per row in fanIniPath ("/Fanini<row>/box", "device", "X", "Y").
+struct StoredPosition {
+    int box = -1, device = -1, x = 0, y = 0;
+};
+QVector<StoredPosition> readStoredPositions(const QString& fanIniPath, int rows);
+void writeStoredPositions(const QString& fanIniPath, const QVector<RowPlan>& rows, const QVector<QPoint>& positions);
+// Applies the stored positions that match the row's box and port and have X and Y both
+// non-zero; a top case strip (18) takes the next row along 100 below it, a bottom strip
+// (19) moves itself 100 below the previous row.
+void applyStoredPositions(const QVector<RowPlan>& rows, const QVector<StoredPosition>& stored,
+                          QVector<QPoint>& positions);
+
+} // namespace lw
