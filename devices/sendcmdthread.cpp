@@ -1,18 +1,270 @@
 #include "devices/sendcmdthread.h"
 
-// Stand-in until report building arrives: the slots accept their calls and send nothing.
-sendcmdthread::sendcmdthread(int index, QObject* parent) : QThread(parent), index_(index) {}
+#include "devices/deviceregistry.h"
+#include "devices/discovery.h"
 
-void sendcmdthread::device_cmd(int, int, int) {}
-void sendcmdthread::device_cmd36(int, int, int) {}
-void sendcmdthread::device_cmdtemp(int, int, int) {}
-void sendcmdthread::device_API(int, int, int) {}
-void sendcmdthread::device_cmd180(int, int, int) {}
-void sendcmdthread::device_cmdbrawnMem(int, int, int) {}
-void sendcmdthread::send_Command(int, int, int, int, int) {}
-void sendcmdthread::send_Command_36(int, int, int, int, int) {}
-void sendcmdthread::send_Command_temp(int, int, int, int, int) {}
-void sendcmdthread::send_Command_180(int, int, int, int, int) {}
-void sendcmdthread::send_Command_API(int, int, int, int, int) {}
-void sendcmdthread::send_Command_t20GT(int, int, int, int) {}
+#include <QDebug>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+using namespace lw;
+
+namespace {
+enum Channel { RED, GREEN, BLUE };
+constexpr int clamp255(int v) {
+    return v < 0 ? 0 : v > 255 ? 255 : v;
+}
+} // namespace
+
+sendcmdthread::sendcmdthread(int index, QObject* parent)
+    : QThread(parent), index_(index), project_(&LightProject::instance()),
+      registry_(&DeviceRegistry::instance()) {}
+
+// ---- frame calls ------------------------------------------------------------------------
+
+void sendcmdthread::send_Command(int box, int port, int blockId, int on, int motion) {
+    frame(FAMILY_12, box, port, blockId, on, motion);
+}
+void sendcmdthread::send_Command_36(int box, int port, int blockId, int on, int motion) {
+    frame(FAMILY_36, box, port, blockId, on, motion);
+}
+void sendcmdthread::send_Command_temp(int box, int port, int blockId, int on, int motion) {
+    frame(FAMILY_TEMP, box, port, blockId, on, motion);
+}
+void sendcmdthread::send_Command_180(int box, int port, int blockId, int on, int motion) {
+    frame(FAMILY_180, box, port, blockId, on, motion);
+}
+void sendcmdthread::send_Command_API(int box, int port, int blockId, int on, int motion) {
+    frame(FAMILY_API, box, port, blockId, on, motion);
+}
+
+int sendcmdthread::ramp(int c, int port, int led, int target, int blockId, int n) {
+    int& level = level_[c][port][led];
+    int& step = step_[c][port][led];
+    int& last = lastBlock_[c][port][led];
+    int& previous = previousBlock_[c][port][led];
+    if (target >= level) {
+        previous = last;
+        last = blockId;
+        if (blockId != previous) step = (target - level) / n;
+        level += step;
+        if (level > 255)
+            level = 255;
+        else if (level > target)
+            level = target;
+    }
+    if (target < level) {
+        previous = last;
+        last = blockId;
+        if (blockId != previous) step = (level - target) / n;
+        level -= step;
+        if (level < 0)
+            level = 0;
+        else if (level < target)
+            level = target;
+    }
+    // A step left by a fade-out can be negative; the level still never leaves 0..255.
+    level = clamp255(level);
+    return level;
+}
+
+int sendcmdthread::fadeOut(int c, int port, int led, int target, int blockId, int n) {
+    int& level = level_[c][port][led];
+    int& step = step_[c][port][led];
+    int& last = lastBlock_[c][port][led];
+    int& previous = previousBlock_[c][port][led];
+    previous = last;
+    last = blockId;
+    if (blockId != previous) step = (target - level) / n;
+    level -= step;
+    level = clamp255(level); // a level above its block colour would otherwise climb past 255
+    return level;
+}
+
+void sendcmdthread::frame(int family, int box, int port, int blockId, int on, int motion) {
+    if (box != index_) return;
+    const FrameLayout* layout = frameLayout(family);
+    if (!layout || box < 0 || box >= BOX_NUMBERS || port < 0 || port >= PORTS_PER_BOX || blockId < 0 ||
+        blockId >= MAX_BLOCK_IDS)
+        return;
+    if ((family == FAMILY_API || family == FAMILY_180) && !registry_->connected(family, box)) return;
+
+    // The block's colours and the port's row, copied out under the box's read lock.
+    int row = 0;
+    {
+        LightProject::BoxRead colours = project_->readBox(box);
+        colours.copyBlock(port, blockId, colours_, layout->leds);
+        row = colours.record().ports[port].deviceRow;
+    }
+    // Ramp length: a quarter of the block's stored length, at least one call.
+    int n = 1;
+    if (motion != 0 && row >= 0 && row < MAX_ROWS) {
+        const int scale = std::max(1, project_->scale.load(std::memory_order_relaxed));
+        int x1 = 0, x2 = 0;
+        {
+            LightProject::RowRead blocks = project_->readRow(row);
+            x1 = blocks->b_x1[blockId];
+            x2 = blocks->b_x2[blockId];
+        }
+        n = (x2 / scale - x1 / scale) / 4;
+        if (n == 0) n = 1;
+    }
+
+    for (int i = 0; i < layout->leds; ++i) {
+        const uint32_t c = colours_[i];
+        const int target[3] = {rgbRed(c), rgbGreen(c), rgbBlue(c)};
+        int out[3] = {0, 0, 0};
+        bool emitted = true;
+        int shown[3] = {0, 0, 0};
+        if (motion == 0) {
+            if (on == 1 || on == 0) {
+                for (int ch = 0; ch < 3; ++ch) {
+                    level_[ch][port][i] = on == 1 ? target[ch] : 0;
+                    out[ch] = shown[ch] = level_[ch][port][i];
+                }
+            } else {
+                emitted = false;
+            }
+        } else if (on == 1) {
+            for (int ch = 0; ch < 3; ++ch)
+                out[ch] = shown[ch] = ramp(ch, port, i, target[ch], blockId, n);
+        } else if (on == 0) {
+            for (int ch = 0; ch < 3; ++ch)
+                out[ch] = fadeOut(ch, port, i, target[ch], blockId, n);
+        } else {
+            emitted = false;
+        }
+        wire_[RED][i] = out[RED];
+        wire_[GREEN][i] = out[GREEN];
+        wire_[BLUE][i] = out[BLUE];
+        if (emitted) emit send_rgb(shown[RED], shown[GREEN], shown[BLUE], i, row);
+    }
+    buildFrame(family, port, wire_[RED], wire_[GREEN], wire_[BLUE], report_);
+
+    // Families 0, 1 and 2 advance their ramp even while the box is not connected.
+    if (!registry_->connected(family, box)) return;
+    DeviceRegistry::Output output = registry_->tryOutput(family, box);
+    DeviceHandle* handle = output.handle();
+    if (!handle) return; // busy (select report, handle being replaced) or no handle
+    switch (family) {
+    case FAMILY_API:
+        handle->controlTransfer(API_REQUEST_TYPE, API_REQUEST, API_VALUE, API_INDEX, report_,
+                                uint16_t(API_TRANSFER), API_TRANSFER_TIMEOUT_MS);
+        break;
+    case FAMILY_180:
+        handle->write(report_, REPORT_193);
+        handle->read(reply_, REPLY_SIZE, REPLY_TIMEOUT_180_MS);
+        break;
+    default:
+        for (int k = 0; k < layout->reports; ++k)
+            handle->write(report_ + size_t(k) * layout->size, layout->size);
+        handle->read(reply_, REPLY_SIZE, REPLY_TIMEOUT_MS);
+        break;
+    }
+}
+
+// ---- keyboard ---------------------------------------------------------------------------
+
+void sendcmdthread::send_Command_t20GT(int on, int blockId, int box, int motion) {
+    if (box != index_ || box != KEYBOARD_BOX || blockId < 0 || blockId >= MAX_BLOCK_IDS) return;
+    int row = 0;
+    {
+        LightProject::BoxRead colours = project_->readBox(box);
+        colours.copyBlock(0, blockId, colours_, KEYBOARD_KEYS);
+        row = colours.record().ports[0].deviceRow;
+    }
+    // The keyboard's lock is held for the whole frame so its eight reports stay together.
+    DeviceRegistry::Output output = registry_->tryKeyboardOutput();
+    DeviceHandle* handle = output.handle();
+    std::fill(std::begin(keyReport_), std::end(keyReport_), uint8_t(0));
+    int k = 0;
+    for (int key = 0; key < KEYBOARD_KEYS; ++key) {
+        const uint32_t c = colours_[key];
+        int v[3] = {0, 0, 0};
+        if (on == 1) {
+            const int target[3] = {rgbRed(c), rgbGreen(c), rgbBlue(c)};
+            for (int ch = 0; ch < 3; ++ch) {
+                if (motion == 0) {
+                    v[ch] = target[ch];
+                } else {
+                    keyLevel_[ch][key] = keyboardMotionStep(keyLevel_[ch][key], target[ch]);
+                    v[ch] = keyLevel_[ch][key];
+                }
+            }
+        }
+        putKey(keyReport_, ++k, key, v[RED], v[GREEN], v[BLUE]);
+        emit send_rgb(v[RED], v[GREEN], v[BLUE], key, row);
+        if (k == KEYBOARD_KEYS_PER_REPORT || key == KEYBOARD_KEYS - 1) {
+            if (handle) {
+                handle->interruptOut(KEYBOARD_ENDPOINT_OUT, keyReport_, int(KEYBOARD_REPORT),
+                                     KEYBOARD_TIMEOUT_MS);
+                std::this_thread::sleep_for(std::chrono::milliseconds(KEYBOARD_PAUSE_MS));
+            }
+            std::fill(std::begin(keyReport_), std::end(keyReport_), uint8_t(0));
+            k = 0;
+        }
+    }
+}
+
+// ---- memory modules: served by the lighting-service client -------------------------------
+
 void sendcmdthread::send_Command_brawnMem(int, int, int, int, int) {}
+void sendcmdthread::device_cmdbrawnMem(int, int, int) {}
+
+// ---- select commands ----------------------------------------------------------------------
+
+void sendcmdthread::selectCommand(int family, int box, int port, int on) {
+    if (on != 0 && on != 1) return;
+    if (box < 0 || box >= BOX_NUMBERS || port < 0 || port >= PORTS_PER_BOX) {
+        qWarning() << "select command: refused box" << box << "port" << port;
+        return;
+    }
+    uint8_t report[API_TRANSFER];
+    int reports = 0;
+    const FrameLayout* layout = frameLayout(family);
+    buildSelect(family, port, on == 1, report, &reports);
+    // Family 1 writes only to a connected box; the others to whatever handle is stored.
+    if (family == FAMILY_36 && !registry_->connected(family, box)) return;
+    DeviceRegistry::Output output = registry_->output(family, box);
+    DeviceHandle* handle = output.handle();
+    if (!handle) return;
+    if (family == FAMILY_API) {
+        handle->controlTransfer(API_REQUEST_TYPE, API_REQUEST, API_VALUE, API_INDEX, report,
+                                uint16_t(API_TRANSFER), API_TRANSFER_TIMEOUT_MS);
+        return;
+    }
+    uint8_t reply[REPLY_SIZE];
+    for (int k = 0; k < reports; ++k)
+        handle->write(report + size_t(k) * layout->size, layout->size);
+    handle->read(reply, REPLY_SIZE, family == FAMILY_180 ? REPLY_TIMEOUT_180_MS : REPLY_TIMEOUT_MS);
+}
+
+void sendcmdthread::device_cmd(int box, int port, int on) {
+    selectCommand(FAMILY_12, box, port, on);
+}
+void sendcmdthread::device_cmd36(int box, int port, int on) {
+    selectCommand(FAMILY_36, box, port, on);
+}
+void sendcmdthread::device_cmdtemp(int box, int port, int on) {
+    selectCommand(FAMILY_TEMP, box, port, on);
+}
+void sendcmdthread::device_API(int box, int port, int on) {
+    selectCommand(FAMILY_API, box, port, on);
+}
+void sendcmdthread::device_cmd180(int box, int port, int on) {
+    selectCommand(FAMILY_180, box, port, on);
+}
+
+// ---- discovery probes -----------------------------------------------------------------------
+
+bool sendcmdthread::FindUSB_36(int box) {
+    return lw::FindUSB_36(*registry_, box);
+}
+bool sendcmdthread::FindUSB_180(int box) {
+    return lw::FindUSB_180(*registry_, box);
+}
+bool sendcmdthread::FindUSB_API(int box) {
+    return lw::FindUSB_API(*registry_, box);
+}

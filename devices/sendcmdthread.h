@@ -2,13 +2,38 @@
 // One command sender per box (index 0..19; 16 is the keyboard, 17 the memory modules).
 // Each lives on a thread of its own and receives the playback engine's frame signals,
 // queued; it acts only when the box argument equals its index.
+//
+// Threads:
+//  * The frame slots run on the sender's thread, one call at a time. They alone touch the
+//    ramp state (output levels, steps, ramp blocks) and the report buffers below, which are
+//    allocated with the object: a frame call allocates nothing.
+//  * Select commands and discovery probes are called directly on the GUI thread. They build
+//    their reports on the stack and touch only the device registry.
+//  * Block colours are read through the model's box read lock, one block at a time, and
+//    copied out before any report is written; block positions through the row read lock.
+//    The two locks are never held together.
+//  * All output to a box goes through the registry's output lock of that box (see
+//    devices/deviceregistry.h).
+#include "devices/keyboard.h"
+#include "devices/reports.h"
+#include "timeline/lightproject.h"
+
 #include <QThread>
+
+namespace lw {
+class DeviceRegistry;
+}
 
 class sendcmdthread : public QThread {
     Q_OBJECT
 public:
     explicit sendcmdthread(int index, QObject* parent = nullptr);
     int index() const { return index_; }
+
+    // The model and the registry it works on (the process-wide ones unless set; set them
+    // before the sender's thread starts).
+    void setProject(lw::LightProject* project) { project_ = project; }
+    void setRegistry(lw::DeviceRegistry* registry) { registry_ = registry; }
 
     // Select commands (called directly from the GUI thread): light a whole port or clear it.
     void device_cmd(int box, int port, int on);
@@ -17,6 +42,12 @@ public:
     void device_API(int box, int port, int on);
     void device_cmd180(int box, int port, int on);
     void device_cmdbrawnMem(int box, int port, int on);
+
+    // Discovery probes (GUI thread): open box n of a family, store its handle in the
+    // registry and say whether it answered.
+    bool FindUSB_36(int box);
+    bool FindUSB_180(int box);
+    bool FindUSB_API(int box);
 
 signals:
     void send_rgb(int red, int green, int blue, int led, int row);
@@ -31,5 +62,31 @@ public slots:
     void send_Command_brawnMem(int on, int module, int blockId, int box, int motion);
 
 private:
+    static constexpr int RAMP_LEDS = lw::MAX_LEDS; // ramp steps and blocks per port
+    static constexpr int LEVEL_LEDS = 54;          // output levels per port
+
+    void frame(int family, int box, int port, int blockId, int on, int motion);
+    void selectCommand(int family, int box, int port, int on);
+    // One channel of the Motion ramp (on = 1) or fade-out (on = 0).
+    int ramp(int channel, int port, int led, int target, int blockId, int n);
+    int fadeOut(int channel, int port, int led, int target, int blockId, int n);
+
     const int index_;
+    lw::LightProject* project_;
+    lw::DeviceRegistry* registry_;
+
+    // Ramp state, per channel (red, green, blue) and port; zero at construction.
+    int level_[3][lw::PORTS_PER_BOX][LEVEL_LEDS] = {};
+    int step_[3][lw::PORTS_PER_BOX][RAMP_LEDS] = {};
+    int lastBlock_[3][lw::PORTS_PER_BOX][RAMP_LEDS] = {};
+    int previousBlock_[3][lw::PORTS_PER_BOX][RAMP_LEDS] = {};
+    // Keyboard levels (sender 16).
+    int keyLevel_[3][lw::KEYBOARD_KEYS] = {};
+
+    // Buffers of the frame path.
+    uint32_t colours_[lw::MAX_LEDS] = {};
+    int wire_[3][LEVEL_LEDS] = {};
+    uint8_t report_[lw::API_TRANSFER] = {}; // large enough for every family's frame
+    uint8_t reply_[lw::REPLY_SIZE] = {};
+    uint8_t keyReport_[lw::KEYBOARD_REPORT] = {};
 };

@@ -1,0 +1,131 @@
+#include "devices/deviceregistry.h"
+
+#include "devices/reports.h"
+
+#include <QDebug>
+
+namespace lw {
+
+DeviceRegistry::Output::Output(std::mutex& m, std::unique_ptr<DeviceHandle>* slot, bool wait)
+    : lock_(m, std::defer_lock), slot_(slot) {
+    if (wait)
+        lock_.lock();
+    else
+        (void)lock_.try_lock();
+}
+
+DeviceRegistry::DeviceRegistry() {
+    for (auto& c : connected_)
+        c = false;
+}
+
+DeviceRegistry::~DeviceRegistry() {
+    closeAll();
+} // handles go before their transport
+
+DeviceRegistry& DeviceRegistry::instance() {
+    static DeviceRegistry* registry = new DeviceRegistry; // lives until the process ends
+    return *registry;
+}
+
+DeviceTransport& DeviceRegistry::transport() {
+    if (!transport_) transport_ = makeSystemTransport();
+    return *transport_;
+}
+
+void DeviceRegistry::setTransport(std::unique_ptr<DeviceTransport> transport) {
+    closeAll();
+    transport_ = std::move(transport);
+    qDebug() << "DeviceRegistry::setTransport" << (transport_ ? transport_->name() : "none");
+}
+
+int DeviceRegistry::slotOf(int family, int box) {
+    if (family < 0 || family >= CONTROLLER_FAMILIES || box < 0 || box >= BOX_NUMBERS) return -1;
+    return family * BOX_NUMBERS + box;
+}
+
+bool DeviceRegistry::connected(int family, int box) const {
+    const int s = slotOf(family, box);
+    return s >= 0 && connected_[s].load(std::memory_order_acquire);
+}
+
+void DeviceRegistry::setConnected(int family, int box, bool on) {
+    const int s = slotOf(family, box);
+    if (s >= 0) connected_[s].store(on, std::memory_order_release);
+}
+
+DeviceRegistry::Output DeviceRegistry::output(int family, int box) {
+    const int s = slotOf(family, box);
+    if (s < 0) return Output();
+    return Output(slots_[s].lock, &slots_[s].handle, true);
+}
+
+DeviceRegistry::Output DeviceRegistry::tryOutput(int family, int box) {
+    const int s = slotOf(family, box);
+    if (s < 0) return Output();
+    Output out(slots_[s].lock, &slots_[s].handle, false);
+    if (!out.locked()) framesSkipped.fetch_add(1, std::memory_order_relaxed);
+    return out;
+}
+
+DeviceRegistry::Output DeviceRegistry::keyboardOutput() {
+    return Output(keyboard_.lock, &keyboard_.handle, true);
+}
+
+DeviceRegistry::Output DeviceRegistry::tryKeyboardOutput() {
+    Output out(keyboard_.lock, &keyboard_.handle, false);
+    if (!out.locked()) framesSkipped.fetch_add(1, std::memory_order_relaxed);
+    return out;
+}
+
+std::unique_ptr<DeviceHandle> DeviceRegistry::replaceHandle(int family, int box,
+                                                            std::unique_ptr<DeviceHandle> handle) {
+    const int s = slotOf(family, box);
+    if (s < 0) return handle;
+    std::lock_guard<std::mutex> lock(slots_[s].lock);
+    slots_[s].handle.swap(handle);
+    return handle;
+}
+
+std::unique_ptr<DeviceHandle> DeviceRegistry::replaceKeyboard(std::unique_ptr<DeviceHandle> handle) {
+    std::lock_guard<std::mutex> lock(keyboard_.lock);
+    keyboard_.handle.swap(handle);
+    return handle;
+}
+
+bool DeviceRegistry::hasHandle(int family, int box) {
+    const int s = slotOf(family, box);
+    if (s < 0) return false;
+    std::lock_guard<std::mutex> lock(slots_[s].lock);
+    return slots_[s].handle != nullptr;
+}
+
+QStringList DeviceRegistry::notPermitted() const {
+    std::lock_guard<std::mutex> lock(listLock_);
+    return notPermitted_;
+}
+
+void DeviceRegistry::clearNotPermitted() {
+    std::lock_guard<std::mutex> lock(listLock_);
+    notPermitted_.clear();
+}
+
+void DeviceRegistry::addNotPermitted(const QString& line) {
+    std::lock_guard<std::mutex> lock(listLock_);
+    if (!notPermitted_.contains(line)) notPermitted_.append(line);
+}
+
+void DeviceRegistry::closeAll() {
+    for (int s = 0; s < SLOTS; ++s) {
+        connected_[s] = false;
+        std::unique_ptr<DeviceHandle> old;
+        {
+            std::lock_guard<std::mutex> lock(slots_[s].lock);
+            old.swap(slots_[s].handle);
+        }
+    }
+    keyboardPresent = false;
+    std::unique_ptr<DeviceHandle> old = replaceKeyboard(nullptr);
+}
+
+} // namespace lw

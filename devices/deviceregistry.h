@@ -1,0 +1,107 @@
+#pragma once
+// The device registry: for every controller family 0..4 and box number 0..15 a connected
+// flag and the open handle, plus the keyboard's handle.
+//
+// Threads and locks:
+//  * Connected flags are atomics. Written by discovery on the GUI thread; read by the
+//    senders (each on its own thread) and by select commands.
+//  * Each handle has its own mutex, the box's output lock. Everything that touches a box's
+//    handle holds it for the whole operation: a sender for all reports of a frame and the
+//    read after them, a select command for its report(s) and read, discovery while it
+//    replaces the handle and probes the box. So the reports of one frame are never split,
+//    and a handle is never closed under a running transfer: the replaced handle is handed
+//    back and closed after the lock is released.
+//  * Senders only ever try the lock (tryOutput): while the GUI thread holds it for a select
+//    report, or discovery is replacing the handle, the sender skips that frame's output (its
+//    ramp state still advances) instead of waiting. Frames skipped are counted.
+//  * The transport is set before any discovery, on the GUI thread, and replaced only while
+//    no handle is open (setTransport closes them first).
+//  * The list of devices found but not permitted is guarded by its own mutex.
+#include "devices/devicetransport.h"
+
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace lw {
+
+class DeviceRegistry {
+public:
+    DeviceRegistry();
+    ~DeviceRegistry();
+    DeviceRegistry(const DeviceRegistry&) = delete;
+    DeviceRegistry& operator=(const DeviceRegistry&) = delete;
+
+    // The process-wide registry: created on first use, never freed (sender threads run to
+    // the end of the process).
+    static DeviceRegistry& instance();
+
+    // The transport that discovery opens devices with; the system transport unless one was
+    // set. Setting one closes every open handle first.
+    DeviceTransport& transport();
+    void setTransport(std::unique_ptr<DeviceTransport> transport);
+
+    // Connected flags, families 0..4 and boxes 0..15; anything else reads false.
+    bool connected(int family, int box) const;
+    void setConnected(int family, int box, bool on);
+
+    // Exclusive use of one handle while the object lives.
+    class Output {
+    public:
+        Output() = default;
+        Output(Output&&) = default;
+        Output& operator=(Output&&) = default;
+        bool locked() const { return lock_.owns_lock(); }
+        DeviceHandle* handle() const { return locked() ? slot_->get() : nullptr; }
+
+    private:
+        friend class DeviceRegistry;
+        Output(std::mutex& m, std::unique_ptr<DeviceHandle>* slot, bool wait);
+        std::unique_lock<std::mutex> lock_;
+        std::unique_ptr<DeviceHandle>* slot_ = nullptr;
+    };
+    // Waits for the lock (GUI thread: select commands, discovery).
+    Output output(int family, int box);
+    // Never waits; !locked() when busy or out of range. Counts a skipped frame when busy.
+    Output tryOutput(int family, int box);
+    Output keyboardOutput();
+    Output tryKeyboardOutput();
+
+    // Stores a new handle (or none) under the output lock and returns the previous one, for
+    // the caller to close once the lock is released.
+    std::unique_ptr<DeviceHandle> replaceHandle(int family, int box, std::unique_ptr<DeviceHandle> handle);
+    std::unique_ptr<DeviceHandle> replaceKeyboard(std::unique_ptr<DeviceHandle> handle);
+    bool hasHandle(int family, int box);
+
+    std::atomic<bool> keyboardPresent{false};
+
+    // Devices present but not permitted to this user, as "vvvv:pppp where" lines, collected
+    // by the last discovery for the configuration page.
+    QStringList notPermitted() const;
+    void clearNotPermitted();
+    void addNotPermitted(const QString& line);
+
+    // Counters for tests and benchmarks.
+    std::atomic<long> framesSkipped{0};
+
+    // Closes every handle and clears every flag.
+    void closeAll();
+
+private:
+    static constexpr int SLOTS = 5 * 16;
+    static int slotOf(int family, int box); // -1 when out of range
+    struct Slot {
+        std::mutex lock;
+        std::unique_ptr<DeviceHandle> handle;
+    };
+    std::unique_ptr<DeviceTransport> transport_;
+    Slot slots_[SLOTS];
+    Slot keyboard_;
+    std::atomic<bool> connected_[SLOTS];
+    mutable std::mutex listLock_;
+    QStringList notPermitted_;
+};
+
+} // namespace lw

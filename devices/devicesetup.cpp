@@ -1,0 +1,62 @@
+#include "devices/devicesetup.h"
+
+#include "app/appglobals.h"
+#include "devices/deviceregistry.h"
+#include "devices/virtualrig.h"
+
+#include <QDebug>
+#include <QSettings>
+
+namespace lw {
+
+namespace {
+VirtualRig* g_rig = nullptr; // owned by the process-wide registry
+
+// The rig description asked for, or a null string when none is.
+QString requestedSpec(const QStringList& args) {
+    const QString option = QLatin1String(VIRTUAL_RIG_OPTION);
+    for (const QString& a : args) {
+        if (a == option) return QStringLiteral("default");
+        if (a.startsWith(option + QLatin1Char('='))) return a.mid(option.size() + 1);
+    }
+    QSettings ini(appPaths().fanIniPath, QSettings::IniFormat);
+    const QString value = ini.value(QLatin1String(VIRTUAL_RIG_KEY)).toString().trimmed();
+    if (value.isEmpty() || value == QLatin1String("0") || value == QLatin1String("false")) return QString();
+    return value;
+}
+} // namespace
+
+bool virtualRigRequested(const QStringList& args) {
+    const QString option = QLatin1String(VIRTUAL_RIG_OPTION);
+    for (const QString& a : args)
+        if (a == option || a.startsWith(option + QLatin1Char('='))) return true;
+    return false;
+}
+
+bool setupDeviceTransport(const QStringList& args) {
+    const QString spec = requestedSpec(args);
+    if (spec.isNull()) {
+        DeviceRegistry::instance().setTransport(makeSystemTransport());
+        g_rig = nullptr;
+        return false;
+    }
+    std::vector<VirtualBoxSpec> boxes;
+    bool keyboard = false;
+    QString error;
+    if (!VirtualRig::parseSpec(spec, &boxes, &keyboard, &error)) {
+        qWarning().noquote() << error << "- using the default rig";
+        boxes = VirtualRig::defaultBoxes();
+        keyboard = true;
+    }
+    auto rig = std::make_unique<VirtualRig>(boxes, keyboard);
+    g_rig = rig.get();
+    DeviceRegistry::instance().setTransport(std::move(rig));
+    qDebug().noquote() << "virtual rig:" << boxes.size() << "boxes" << (keyboard ? "and the keyboard" : "");
+    return true;
+}
+
+VirtualRig* activeVirtualRig() {
+    return g_rig;
+}
+
+} // namespace lw

@@ -1,0 +1,147 @@
+#include "devices/discovery.h"
+
+#include "devices/deviceregistry.h"
+#include "devices/keyboard.h"
+#include "devices/reports.h"
+#include "timeline/lightproject.h"
+
+#include <QDebug>
+
+#include <chrono>
+#include <thread>
+
+namespace lw {
+
+const char* const REPEATED_MESSAGE = "Controller number is repeated";
+
+namespace {
+
+QString idText(uint16_t vendor, uint16_t product) {
+    return QStringLiteral("%1:%2")
+        .arg(vendor, 4, 16, QLatin1Char('0'))
+        .arg(product, 4, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+// Opens a device through the registry's transport, records a refusal for the configuration
+// page, and stores the handle (or none) in the family's slot; the previous handle is closed.
+bool openInto(DeviceRegistry& registry, int family, int n, uint16_t product, bool hid) {
+    OpenResult r = hid ? registry.transport().openHid(BOX_VENDOR_ID, product)
+                       : registry.transport().openUsb(BOX_VENDOR_ID, product, 0);
+    if (r.status == OpenStatus::NotPermitted) {
+        const QString line = idText(BOX_VENDOR_ID, product) + QLatin1Char(' ') + r.where;
+        qWarning().noquote() << "discovery: found but not permitted:" << line;
+        registry.addNotPermitted(line);
+    }
+    const bool opened = r.handle != nullptr;
+    std::unique_ptr<DeviceHandle> old = registry.replaceHandle(family, n, std::move(r.handle));
+    old.reset(); // closed outside the output lock
+    return opened;
+}
+
+} // namespace
+
+bool FindUSB_36(DeviceRegistry& registry, int n) {
+    if (n < 0 || n >= BOX_NUMBERS) return false;
+    if (!openInto(registry, FAMILY_36, n, uint16_t(PID_BASE_36 + n), true)) {
+        qDebug() << "FindUSB_36" << n << "absent";
+        return false;
+    }
+    uint8_t probe[REPORT_65];
+    uint8_t reply[PROBE_REPLY_36];
+    buildProbe(FAMILY_36, probe);
+    DeviceRegistry::Output out = registry.output(FAMILY_36, n);
+    DeviceHandle* h = out.handle();
+    if (!h) return false;
+    h->write(probe, REPORT_65);
+    // The reply is waited for, within a bound: a silent box still counts as present.
+    const int got = h->read(reply, sizeof reply, PROBE_TIMEOUT_36_MS);
+    qDebug() << "FindUSB_36" << n << "reply" << got;
+    return got >= 0;
+}
+
+bool FindUSB_180(DeviceRegistry& registry, int n) {
+    if (n < 0 || n >= BOX_NUMBERS) return false;
+    if (!openInto(registry, FAMILY_180, n, uint16_t(PID_BASE_180 + n), true)) {
+        qDebug() << "FindUSB_180" << n << "absent";
+        return false;
+    }
+    uint8_t probe[REPORT_193];
+    uint8_t reply[REPLY_SIZE] = {};
+    buildProbe(FAMILY_180, probe);
+    DeviceRegistry::Output out = registry.output(FAMILY_180, n);
+    DeviceHandle* h = out.handle();
+    if (!h) return false;
+    h->write(probe, REPORT_193);
+    const int got = h->read(reply, sizeof reply, REPLY_TIMEOUT_180_MS);
+    qDebug().noquote() << QStringLiteral("FindUSB_180 %1 buf %2 %3 %4 %5")
+                              .arg(n)
+                              .arg(reply[0])
+                              .arg(reply[1])
+                              .arg(reply[2])
+                              .arg(reply[3]);
+    return got >= 0; // no answer within 1 ms still counts
+}
+
+bool FindUSB_API(DeviceRegistry& registry, int n) {
+    if (n < 0 || n >= BOX_NUMBERS) return false;
+    const bool opened = openInto(registry, FAMILY_API, n, uint16_t(PID_BASE_API + n), false);
+    qDebug() << "FindUSB_API" << n << (opened ? "opened" : "absent");
+    return opened;
+}
+
+bool initKeyboard(DeviceRegistry& registry) {
+    OpenResult r = registry.transport().openUsb(KEYBOARD_VENDOR_ID, KEYBOARD_PRODUCT_ID, KEYBOARD_INTERFACE);
+    if (r.status == OpenStatus::NotPermitted) {
+        const QString line = idText(KEYBOARD_VENDOR_ID, KEYBOARD_PRODUCT_ID) + QLatin1Char(' ') + r.where;
+        qWarning().noquote() << "discovery: keyboard found but not permitted:" << line;
+        registry.addNotPermitted(line);
+    }
+    const bool opened = r.handle != nullptr;
+    registry.replaceKeyboard(std::move(r.handle)).reset();
+    if (opened) {
+        uint8_t init[KEYBOARD_REPORT];
+        keyboardInitReport(init);
+        DeviceRegistry::Output out = registry.keyboardOutput();
+        if (DeviceHandle* h = out.handle()) {
+            h->interruptOut(KEYBOARD_ENDPOINT_OUT, init, int(KEYBOARD_REPORT), KEYBOARD_TIMEOUT_MS);
+            std::this_thread::sleep_for(std::chrono::milliseconds(KEYBOARD_PAUSE_MS));
+        }
+    }
+    registry.keyboardPresent = opened;
+    qDebug() << "initKeyboard" << (opened ? "present" : "absent");
+    return opened;
+}
+
+DiscoveryResult discoverBoxes(DeviceRegistry& registry, bool keyboardConfigured) {
+    DiscoveryResult result;
+    registry.clearNotPermitted();
+    for (int n = 0; n < BOX_NUMBERS; ++n) {
+        for (int f = 0; f < CONTROLLER_FAMILIES; ++f)
+            registry.setConnected(f, n, false);
+        registry.setConnected(FAMILY_36, n, FindUSB_36(registry, n));
+        registry.setConnected(FAMILY_180, n, FindUSB_180(registry, n));
+        registry.setConnected(FAMILY_API, n, FindUSB_API(registry, n));
+        int hid = 0;
+        for (int f : {FAMILY_12, FAMILY_36, FAMILY_TEMP, FAMILY_180})
+            hid += registry.connected(f, n) ? 1 : 0;
+        if (hid >= 2) {
+            qWarning() << "discoverBoxes:" << REPEATED_MESSAGE << "at" << n;
+            result.repeated = true;
+            result.repeatedBox = n;
+            break;
+        }
+        for (int f = 0; f < CONTROLLER_FAMILIES; ++f) {
+            if (registry.connected(f, n)) {
+                result.listed.push_back({n, f});
+                qDebug() << "discoverBoxes: box" << n << "boxtype" << f;
+                break;
+            }
+        }
+    }
+    if (keyboardConfigured) result.keyboardPresent = initKeyboard(registry);
+    result.notPermitted = registry.notPermitted();
+    return result;
+}
+
+} // namespace lw

@@ -1,0 +1,72 @@
+#pragma once
+// The virtual rig: controller boxes and a keyboard emulated inside the program, for people
+// without hardware and for end-to-end tests. It is a transport like the system one: the
+// boxes answer probes and take frame, select and keyboard reports, so discovery, the
+// senders and the live preview run exactly as with real boxes.
+//
+// Threads: a box's handle is used under the registry's output lock of that box; the
+// counters and the last report of every port are also read by other threads (tests, the
+// benchmark), so each emulated box guards its state with a mutex of its own. Nothing is
+// allocated per report unless capture is switched on.
+#include "devices/devicetransport.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace lw {
+
+struct VirtualBoxSpec {
+    int family; // 1, 3 or 4: the families discovery can find
+    int box;    // 0..15
+};
+
+class VirtualRig : public DeviceTransport {
+public:
+    explicit VirtualRig(std::vector<VirtualBoxSpec> boxes, bool keyboard = true);
+    ~VirtualRig() override;
+
+    // One box of family 1 (box 0) and one of family 4 (box 1), and the keyboard.
+    static std::vector<VirtualBoxSpec> defaultBoxes();
+    // "default", or a comma-separated list of family:box (families 1, 3, 4; boxes 0..15)
+    // with an optional "kb" for the keyboard, e.g. "1:0,4:1,3:2,kb". False with a message
+    // for anything else.
+    static bool parseSpec(const QString& spec, std::vector<VirtualBoxSpec>* boxes, bool* keyboard,
+                          QString* error);
+
+    const char* name() const override { return "virtual rig"; }
+    OpenResult openHid(uint16_t vendor, uint16_t product) override;
+    OpenResult openUsb(uint16_t vendor, uint16_t product, int claimInterface) override;
+
+    struct Stats {
+        long opens = 0;
+        long probes = 0;  // probe reports taken
+        long reports = 0; // frame and select reports (or transfers) taken
+        long reads = 0;   // replies handed out
+        bool unplugged = false;
+    };
+    Stats stats(int family, int box) const; // zeros for a box not in the rig
+    Stats keyboardStats() const;
+    // The last report (or transfer) taken for a port, report k of a frame (family 1: 0 or 1).
+    QByteArray lastReport(int family, int box, int port, int k = 0) const;
+    // Every report a box took from now on, in order (allocates; tests only).
+    void setCapture(int family, int box, bool on);
+    QList<QByteArray> captured(int family, int box) const;
+    QList<QByteArray> keyboardCaptured() const;
+    void setKeyboardCapture(bool on);
+    // From now on writes and reads fail, as on a box that was pulled out.
+    void unplug(int family, int box);
+
+    struct Box; // an emulated device's state, shared with its handles
+
+private:
+    std::shared_ptr<Box> find(int family, int box) const;
+    std::vector<std::shared_ptr<Box>> boxes_;
+    std::shared_ptr<Box> keyboard_;
+};
+
+} // namespace lw

@@ -1,0 +1,113 @@
+#pragma once
+// Helpers of the device tests: a handle that records what is sent through it, and a small
+// fixture with a model, a registry and one sender of its own.
+#include "devices/deviceregistry.h"
+#include "devices/sendcmdthread.h"
+#include "timeline/lightproject.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <memory>
+#include <mutex>
+
+namespace lwtest {
+
+// Every operation as bytes: 'W' + report, 'R' + one byte (the length asked), 'C' + the
+// 8 setup bytes + data, 'I' + endpoint + data.
+class RecordingHandle : public lw::DeviceHandle {
+public:
+    struct Log {
+        std::mutex lock;
+        QList<QByteArray> ops;
+        int readResult = 64;
+        bool closed = false;
+        QList<QByteArray> take() {
+            std::lock_guard<std::mutex> g(lock);
+            QList<QByteArray> out;
+            out.swap(ops);
+            return out;
+        }
+    };
+    explicit RecordingHandle(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+    ~RecordingHandle() override {
+        std::lock_guard<std::mutex> g(log_->lock);
+        log_->closed = true;
+    }
+    int write(const uint8_t* data, size_t length) override {
+        add('W', data, length);
+        return int(length);
+    }
+    int read(uint8_t* data, size_t length, int) override {
+        std::lock_guard<std::mutex> g(log_->lock);
+        log_->ops.append(QByteArray(1, 'R') + char(length));
+        if (log_->readResult > 0)
+            std::fill(data, data + std::min<size_t>(length, size_t(log_->readResult)), 0);
+        return log_->readResult;
+    }
+    int controlTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
+                        uint16_t length, unsigned) override {
+        const uint8_t setup[8] = {
+            requestType,         request,         uint8_t(value),      uint8_t(value >> 8), uint8_t(index),
+            uint8_t(index >> 8), uint8_t(length), uint8_t(length >> 8)};
+        QByteArray op(1, 'C');
+        op.append(reinterpret_cast<const char*>(setup), 8);
+        op.append(reinterpret_cast<const char*>(data), length);
+        std::lock_guard<std::mutex> g(log_->lock);
+        log_->ops.append(op);
+        return length;
+    }
+    int interruptOut(uint8_t endpoint, uint8_t* data, int length, unsigned) override {
+        QByteArray op(1, 'I');
+        op.append(char(endpoint));
+        op.append(reinterpret_cast<const char*>(data), length);
+        std::lock_guard<std::mutex> g(log_->lock);
+        log_->ops.append(op);
+        return length;
+    }
+
+private:
+    void add(char kind, const uint8_t* data, size_t length) {
+        QByteArray op(1, kind);
+        op.append(reinterpret_cast<const char*>(data), int(length));
+        std::lock_guard<std::mutex> g(log_->lock);
+        log_->ops.append(op);
+    }
+    std::shared_ptr<Log> log_;
+};
+
+// A model, a registry and the sender of one box, all private to the test.
+struct SenderFixture {
+    std::unique_ptr<lw::LightProject> project = std::make_unique<lw::LightProject>();
+    lw::DeviceRegistry registry;
+    sendcmdthread sender;
+    explicit SenderFixture(int index) : sender(index) {
+        sender.setProject(project.get());
+        sender.setRegistry(&registry);
+    }
+    // Puts a recording handle into a family's slot of a box and marks it connected.
+    std::shared_ptr<RecordingHandle::Log> record(int family, int box, bool connected = true) {
+        auto log = std::make_shared<RecordingHandle::Log>();
+        registry.replaceHandle(family, box, std::make_unique<RecordingHandle>(log));
+        registry.setConnected(family, box, connected);
+        return log;
+    }
+    std::shared_ptr<RecordingHandle::Log> recordKeyboard() {
+        auto log = std::make_shared<RecordingHandle::Log>();
+        registry.replaceKeyboard(std::make_unique<RecordingHandle>(log));
+        return log;
+    }
+    // One block on a row: pixels x1..x2, colours set per LED by the caller.
+    void block(int row, int id, int x1, int x2, int motion = 0) {
+        auto w = project->writeRow(row);
+        w->b_x1[id] = x1;
+        w->b_x2[id] = x2;
+        w->block_motion[id] = uint8_t(motion);
+        if (w->block_id <= id) w->block_id = id + 1;
+    }
+    void paint(int box, int port, int id, int led, int r, int g, int b, int row = 0) {
+        project->set_block_led(r, g, b, led, id, box, port, row, 1);
+    }
+};
+
+} // namespace lwtest
