@@ -1,21 +1,530 @@
 #include "app/mainwindow.h"
 
-#include <QDebug>
-#include <QMouseEvent>
+#include "app/appglobals.h"
+#include "app/dataprocessing.h"
+#include "app/dialogs.h"
+#include "timeline/lightproject.h"
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
-    setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+
+namespace {
+
+const char* const SCROLLBAR_STYLE =
+    "QScrollBar:horizontal{height:5px;background:transparent;margin:0px;}"
+    "QScrollBar:vertical{width:5px;background:transparent;margin:0px;}"
+    "QScrollBar::handle{background:rgba(150,0,0,255);border-radius:1.9px;}"
+    "QScrollBar::add-line,QScrollBar::sub-line{width:0px;height:0px;}"
+    "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}";
+
+// The six template buttons: object name, picture, label key.
+struct PanelEntry {
+    const char* name;
+    const char* image;
+    const char* label;
+};
+const PanelEntry TEMPLATE_BUTTONS[] = {
+    {"wavebtn", "Images/Wave.png", QT_TRANSLATE_NOOP("MainWindow", "Wave")},
+    {"pulsebtn", "Images/Pulse.png", QT_TRANSLATE_NOOP("MainWindow", "Pulse")},
+    {"tempo1btn", "Images/Tempo 1.png", QT_TRANSLATE_NOOP("MainWindow", "Tempo 1")},
+    {"tempo1btn2", "Images/Tempo 2.png", QT_TRANSLATE_NOOP("MainWindow", "Tempo 2")},
+    {"motionbtn", "Images/Motion.png", QT_TRANSLATE_NOOP("MainWindow", "Motion")},
+    {"heapupbtn", "Images/heap up.png", QT_TRANSLATE_NOOP("MainWindow", "Heap Up")},
+};
+const PanelEntry FUNCTION_BUTTONS[] = {
+    {"0", "Images/Clockwise.png", QT_TRANSLATE_NOOP("MainWindow", "Clockwise")},
+    {"1", "Images/Counter.png", QT_TRANSLATE_NOOP("MainWindow", "  Counter\nClockwise")},
+    {"2", "Images/Cycle +.png", QT_TRANSLATE_NOOP("MainWindow", "Rotate +")},
+    {"3", "Images/Cycle -.png", QT_TRANSLATE_NOOP("MainWindow", "Rotate -")},
+    {"5", "Images/Gradual.png", QT_TRANSLATE_NOOP("MainWindow", "Gradual")},
+    {"6", "Images/auto_on.png", QT_TRANSLATE_NOOP("MainWindow", "Add Object")},
+};
+const char* const BLOCK_TIMES[] = {"0.04(s)", "0.2(s)", "0.4(s)", "0.6(s)", "0.8(s)", "1.0(s)"};
+
+// Languages whose panel labels run long use the smaller point sizes.
+bool longLabels(int language) { return language == 3 || language >= 5; }
+
+QString imagePath(const QString& name) { return lw::appPaths().languageDir + name; }
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+    // 1. The frame.
     setWindowTitle(QStringLiteral("Lumaweave"));
-    resize(1200, 800);
-    setMinimumSize(1000, 700);
     setObjectName(QStringLiteral("MainWindow"));
-    setStyleSheet(QStringLiteral("#MainWindow { background-color: rgb(22, 22, 26); }"));
+    setFocusPolicy(Qt::ClickFocus);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    resize(lw::WINDOW_START_WIDTH, lw::WINDOW_START_HEIGHT);
+    setMinimumSize(lw::WINDOW_MIN_WIDTH, lw::WINDOW_MIN_HEIGHT);
+    setMouseTracking(true);
+    setCentralWidget(new QWidget(this));
+    centralWidget()->setMouseTracking(true);
+    centralWidget()->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    // 3, 4. The language of the last run.
+    language_ = lw::readLanguageIndex(lw::appPaths());
+    QCoreApplication::installTranslator(&translator_);
+    qDebug() << "systemLanguage" << language_;
+
+    // 5. The project worker on a thread of its own.
+    data_ = new lw::DataProcessing();
+    data_->moveToThread(&dataThread_);
+    connect(&dataThread_, &QThread::finished, data_, &QObject::deleteLater);
+    connect(this, &MainWindow::send_save, data_, &lw::DataProcessing::slot_SaveScript);
+    connect(this, &MainWindow::send_open, data_, &lw::DataProcessing::slot_openScript);
+    connect(this, &MainWindow::send_music, data_, &lw::DataProcessing::slot_musicScript);
+    connect(data_, &lw::DataProcessing::startloadingview, this, &MainWindow::start_view);
+    connect(data_, &lw::DataProcessing::stoploadingview, this, &MainWindow::stop_view);
+    connect(data_, &lw::DataProcessing::send_save_failed, this, &MainWindow::save_failed);
+    connect(data_, &lw::DataProcessing::send_open_failed, this, &MainWindow::open_failed);
+    dataThread_.setObjectName(QStringLiteral("project"));
+    dataThread_.start(QThread::InheritPriority);
+
+    // 6. The areas and the tool panel.
+    init_view();
+    initToolPanel();
+
+    // 8. The hidden dialogs.
+    loading_ = new Loading_View(this);
+    connect(data_, &lw::DataProcessing::send_progress, loading_, &Loading_View::set_value);
+    question_ = new messagecloseapp(this);
+    question_->move((width() - question_->width()) / 2, (height() - question_->height()) / 2);
+    lostController_ = new devicechange_view(this);
+    lostController_->move((width() - lostController_->width()) / 2, (height() - lostController_->height()) / 2);
+    connect(question_, &messagecloseapp::send_btn_message, this, &MainWindow::closeandexport);
+    connect(lostController_, &devicechange_view::send_btn_message, this, &MainWindow::closeandexport);
+    settings_ = new setting_view(this);
+    settings_->move(1000, 30);
+    connect(settings_, &setting_view::send_languagenum, this, &MainWindow::chnage_language);
+    help_ = new help_view(this);
+    help_->move(10, 150);
+    connect(help_, &help_view::send_close_help_view, this, &MainWindow::slotMenu_help);
+    connect(menu_, &main_menu::click_min, this, &QWidget::showMinimized);
+    connect(menu_, &main_menu::click_set, this, &MainWindow::showsettingview);
+    connect(menu_, &main_menu::clicked, this, &MainWindow::message_dialog);
+
+    // 9. The language everywhere.
+    settings_->setLanguage(language_);
+    chnage_language(language_);
 }
 
-void MainWindow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && titlePresses_.press(event->pos().x(), event->pos().y())) {
-        qDebug() << "sent_Administrator" << titlePresses_.count();
-        emit sent_Administrator();
+MainWindow::~MainWindow() {
+    dataThread_.quit();
+    dataThread_.wait();
+}
+
+void MainWindow::init_view() {
+    menu_ = new main_menu(this);
+    menu_->setGeometry(0, 0, width(), 30);
+
+    canvasArea_ = new QScrollArea(this);
+    canvasArea_->setObjectName(QStringLiteral("canvasArea"));
+    canvasArea_->setGeometry(180, 30, 800, 560);
+    canvasArea_->setStyleSheet(QStringLiteral("QScrollArea{background-color:rgba(30,30,30,255);border:none;}") +
+                               QLatin1String(SCROLLBAR_STYLE));
+    deviceArea_ = new QWidget;
+    deviceArea_->setObjectName(QStringLiteral("deviceareawidget"));
+    deviceArea_->setStyleSheet(QStringLiteral("#deviceareawidget{background-color:rgba(30,30,30,255);}"));
+    deviceArea_->resize(800, 560);
+    canvasArea_->setWidget(deviceArea_);
+
+    paletteArea_ = new QWidget(this);
+    paletteArea_->setObjectName(QStringLiteral("paletteArea"));
+    paletteArea_->setGeometry(980, 40, 219, 550);
+
+    nameArea_ = new QScrollArea(this);
+    nameArea_->setObjectName(QStringLiteral("nameArea"));
+    nameArea_->setGeometry(1, 621, 180, 177);
+    nameArea_->setStyleSheet(QStringLiteral("QScrollArea{background-color:rgba(40,40,40,255);border:none;}") +
+                             QLatin1String(SCROLLBAR_STYLE));
+    nameArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    rulerArea_ = new QScrollArea(this);
+    rulerArea_->setObjectName(QStringLiteral("rulerArea"));
+    rulerArea_->setGeometry(182, 596, width() - 182, 25);
+    rulerArea_->setStyleSheet(QStringLiteral("QScrollArea{background-color:rgba(10,10,10,255);border:none;}") +
+                              QLatin1String(SCROLLBAR_STYLE));
+    rulerArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rulerArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    timelineArea_ = new QScrollArea(this);
+    timelineArea_->setObjectName(QStringLiteral("timelineArea"));
+    timelineArea_->setGeometry(182, 621, width() - 182, lastHeight_ - 623);
+    timelineArea_->setStyleSheet(QStringLiteral("QScrollArea{background-color:rgb(40,40,40);border:none;}") +
+                                 QLatin1String(SCROLLBAR_STYLE));
+    // The ruler and the name list follow the timeline's scrolling.
+    connect(timelineArea_->horizontalScrollBar(), &QScrollBar::valueChanged, rulerArea_->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(timelineArea_->verticalScrollBar(), &QScrollBar::valueChanged, nameArea_->verticalScrollBar(),
+            &QScrollBar::setValue);
+}
+
+QPushButton* MainWindow::panelButton(const char* name, const QRect& geometry) {
+    auto* b = new QPushButton(this);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(geometry);
+    b->setStyleSheet(QLatin1String(lw::STYLE_PANEL_BUTTON));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+void MainWindow::setButtonImage(QPushButton* button, const QString& image) {
+    button->setStyleSheet(
+        QStringLiteral("QPushButton{border-image:url(%1);border-radius:6px;}").arg(imagePath(image)));
+}
+
+void MainWindow::initToolPanel() {
+    auto* ret = panelButton("newbtn", QRect(5, 45, 40, 40));
+    auto* open = panelButton("openbtn", QRect(50, 45, 40, 40));
+    auto* save = panelButton("savebtn", QRect(95, 45, 40, 40));
+    auto* help = panelButton("helpbtn", QRect(140, 45, 40, 40));
+    auto* music = panelButton("musicbtn", QRect(5, 95, 40, 40));
+    connect(ret, &QPushButton::clicked, this, &MainWindow::slotMenu_New);
+    connect(open, &QPushButton::clicked, this, &MainWindow::slotMenu_Open);
+    connect(save, &QPushButton::clicked, this, &MainWindow::slotMenu_Save);
+    connect(help, &QPushButton::clicked, this, &MainWindow::slotMenu_help);
+    connect(music, &QPushButton::clicked, this, &MainWindow::slotMenu_music);
+    music->hide(); // the music command only records the chosen file; it stays out of the way
+
+    templateText_ = new QLabel(this);
+    templateText_->setObjectName(QStringLiteral("templatetext"));
+    templateText_->setGeometry(0, 210, 180, 15);
+    templateText_->setAlignment(Qt::AlignCenter);
+    featuresText_ = new QLabel(this);
+    featuresText_->setObjectName(QStringLiteral("featurestext"));
+    featuresText_->setGeometry(0, 375, 180, 15);
+    featuresText_->setAlignment(Qt::AlignCenter);
+    for (QLabel* l : {templateText_, featuresText_}) l->setStyleSheet(QStringLiteral("color: rgb(200, 200, 200);"));
+
+    auto grid = [this](const PanelEntry* entries, int count, int top, QList<QLabel*>& labels) {
+        for (int i = 0; i < count; ++i) {
+            const int x = 15 + 55 * (i % 3), y = top + 78 * (i / 3);
+            QPushButton* b = panelButton(entries[i].name, QRect(x, y, 40, 40));
+            setButtonImage(b, QLatin1String(entries[i].image));
+            auto* label = new QLabel(this);
+            label->setGeometry(x - 8, y + 41, 56, 32);
+            label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            label->setStyleSheet(QStringLiteral("color: rgb(200, 200, 200);"));
+            labels << label;
+        }
+    };
+    grid(TEMPLATE_BUTTONS, 6, 230, effectLabels_);
+    grid(FUNCTION_BUTTONS, 6, 395, functionLabels_);
+    for (const PanelEntry& e : FUNCTION_BUTTONS)
+        connect(findChild<QPushButton*>(QLatin1String(e.name)), &QPushButton::clicked, this, &MainWindow::select_btn);
+    // The second automatic-mode switch has no place of its own on the panel.
+    QPushButton* seven = panelButton("7", QRect(125, 473, 40, 40));
+    setButtonImage(seven, QStringLiteral("Images/auto_on.png"));
+    connect(seven, &QPushButton::clicked, this, &MainWindow::select_btn);
+    seven->hide();
+
+    playGroup_ = new QWidget(this);
+    playGroup_->setObjectName(QStringLiteral("playGroup"));
+    playGroup_->setGeometry(width() - 220, 596, 220, 25);
+    btn_play_ = new QPushButton(playGroup_);
+    btn_play_->setObjectName(QStringLiteral("btn_play"));
+    btn_play_->setGeometry(2, 0, 35, 25);
+    btn_play_->setFocusPolicy(Qt::NoFocus);
+    setButtonImage(btn_play_, QStringLiteral("Images/Play.png"));
+    btn_play_->setStyleSheet(QStringLiteral("#btn_play{border:none;background-color:rgb(100,0,0);background-image:url(%1);"
+                                            "background-repeat:no-repeat;background-position:center;}")
+                                 .arg(imagePath(QStringLiteral("Images/Play.png"))));
+    connect(btn_play_, &QPushButton::clicked, this, &MainWindow::change_startimg);
+    timelineText_ = new QLabel(playGroup_);
+    timelineText_->setObjectName(QStringLiteral("addtextlbl"));
+    timelineText_->setGeometry(45, 0, 74, 25);
+    timelineText_->setStyleSheet(QStringLiteral("color: rgb(200, 200, 200);"));
+    blocktime_ = new QComboBox(playGroup_);
+    blocktime_->setObjectName(QStringLiteral("blocktime"));
+    blocktime_->setGeometry(122, 0, 65, 25);
+    blocktime_->setFocusPolicy(Qt::NoFocus);
+    for (const char* t : BLOCK_TIMES) blocktime_->addItem(QLatin1String(t));
+    blocktime_->setCurrentIndex(lw::BLOCK_TIME_START_INDEX);
+    connect(blocktime_, QOverload<int>::of(&QComboBox::activated), this, &MainWindow::send_block_value);
+}
+
+void MainWindow::applyPanelTexts() {
+    const bool small = longLabels(language_);
+    const QFont button = lw::shellFont(small ? 6 : 8, small ? 8 : 10);
+    const QFont label = lw::shellFont(6, 8);
+    const struct {
+        const char* name;
+        const char* key;
+    } buttons[] = {{"newbtn", QT_TR_NOOP("Return")}, {"openbtn", QT_TR_NOOP("Open")}, {"savebtn", QT_TR_NOOP("Save")},
+                   {"helpbtn", QT_TR_NOOP("Help")}, {"musicbtn", QT_TR_NOOP("Music")}};
+    for (const auto& b : buttons)
+        if (auto* w = findChild<QPushButton*>(QLatin1String(b.name))) {
+            w->setText(tr(b.key));
+            w->setFont(button);
+        }
+    templateText_->setText(tr("Templates"));
+    featuresText_->setText(tr("Functions"));
+    timelineText_->setText(tr("Timeline"));
+    for (int i = 0; i < 6; ++i) {
+        effectLabels_[i]->setText(tr(TEMPLATE_BUTTONS[i].label));
+        functionLabels_[i]->setText(tr(FUNCTION_BUTTONS[i].label));
+        effectLabels_[i]->setFont(label);
+        functionLabels_[i]->setFont(label);
     }
-    QWidget::mousePressEvent(event);
+    for (QLabel* l : {templateText_, featuresText_, timelineText_}) l->setFont(label);
+}
+
+// ---- language --------------------------------------------------------------------------
+
+void MainWindow::chnage_language(int index) {
+    qDebug() << "chnage_language:" << index;
+    if (index < 0 || index >= lw::LANGUAGE_COUNT) {
+        qWarning() << "chnage_language: no language" << index;
+        return;
+    }
+    const QString file = lw::appPaths().languageDir + QLatin1String(lw::LANGUAGES[index].file);
+    if (translator_.load(file)) {
+        loadedLanguageFile_ = file;
+        language_ = index;
+    } else {
+        qWarning() << "chnage_language: cannot load" << file << "- the texts stay as they are";
+    }
+    applyPanelTexts();
+    question_->retranslate();
+    lostController_->retranslate();
+    help_->retranslate();
+    settings_->setLanguage(language_);
+    emit send_resetlanguage();
+}
+
+// ---- tool panel ------------------------------------------------------------------------
+
+void MainWindow::send_block_value(int index) {
+    const int unit = lw::blockUnitForIndex(index);
+    lw::LightProject::instance().block_unit = unit;
+    qDebug() << "send_block_value_index" << unit;
+}
+
+void MainWindow::select_btn() {
+    QObject* s = sender();
+    if (!s) return;
+    bool ok = false;
+    const int n = s->objectName().toInt(&ok);
+    if (!ok) return;
+    switch (n) {
+    case 6:
+    case 7: {
+        bool& on = autoMode_[n - 6];
+        on = !on;
+        setButtonImage(qobject_cast<QPushButton*>(s),
+                       on ? QStringLiteral("Images/auto_off.png") : QStringLiteral("Images/auto_on.png"));
+        break;
+    }
+    default:
+        break; // the colour transforms arrive with the timeline's functions
+    }
+}
+
+void MainWindow::change_startimg() {
+    // Playback arrives with the timeline; without blocks nothing happens.
+}
+
+// ---- file commands -----------------------------------------------------------------------
+
+void MainWindow::slotMenu_Save() {
+    qDebug() << "slotMenu_Save...";
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save file"), lw::defaultProjectFolder(),
+                                                      tr("Database Files (*.db)"));
+    if (path.isEmpty()) {
+        quit_.saveCancelled();
+        return;
+    }
+    saveTo(path);
+}
+
+void MainWindow::saveTo(const QString& path) {
+    saveRunning_ = true;
+    emit send_save(path);
+}
+
+void MainWindow::slotMenu_Open() {
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open file"), lw::defaultProjectFolder(),
+                                                      tr("Database files(*.db)"));
+    if (!path.isEmpty()) openFrom(path);
+}
+
+void MainWindow::openFrom(const QString& path) {
+    lw::LightProject::instance().undo.clear();
+    emit send_open(path);
+}
+
+void MainWindow::slotMenu_music() {
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open file"), lw::defaultProjectFolder(),
+                                                      tr("Database files(*.mp3)"));
+    if (!path.isEmpty()) emit send_music(path);
+}
+
+void MainWindow::save_failed(QString message) {
+    saveRunning_ = false;
+    perform(quit_.saveEnded(false));
+    QMessageBox::warning(this, tr("Save file"), message);
+}
+
+void MainWindow::open_failed(QString message) { QMessageBox::warning(this, tr("Open file"), message); }
+
+void MainWindow::start_view() {
+    loading_->resize(size());
+    loading_->isStartLoading(true);
+}
+
+void MainWindow::stop_view() {
+    loading_->isStartLoading(false);
+    qDebug() << "isexport" << quit_.exitRequested() << quit_.returnPending();
+    if (!saveRunning_) return; // a failed save already settled the flow
+    saveRunning_ = false;
+    perform(quit_.saveEnded(true));
+}
+
+// ---- quitting and returning --------------------------------------------------------------
+
+void MainWindow::message_dialog() { perform(quit_.requestClose(lw::savedOnce)); }
+
+void MainWindow::slotMenu_New() {
+    qDebug() << "slotMenu_New...";
+    perform(quit_.requestReturn());
+}
+
+void MainWindow::closeandexport(int code) {
+    question_->hide();
+    lostController_->hide();
+    perform(quit_.answer(code));
+}
+
+void MainWindow::perform(lw::QuitFlow::Action action) {
+    using A = lw::QuitFlow::Action;
+    switch (action) {
+    case A::None:
+    case A::HideQuestion: break;
+    case A::ShowQuestion:
+        question_->show();
+        question_->raise();
+        break;
+    case A::Close: close_window(); break;
+    case A::Save: slotMenu_Save(); break;
+    case A::ReturnToSetup:
+        qDebug() << "returnToSetup";
+        emit returnToSetup();
+        break;
+    }
+}
+
+void MainWindow::close_window() {
+    qDebug() << "close()";
+    closing_ = true;
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (closing_) {
+        event->accept();
+        return;
+    }
+    // The system's close message asks like the close button does.
+    event->ignore();
+    message_dialog();
+}
+
+void MainWindow::slotMenu_help() { help_->slotMenu_help(); }
+
+void MainWindow::showsettingview() {
+    if (settings_->isHidden()) {
+        settings_->show();
+        settings_->raise();
+        settings_->setFocus();
+    } else {
+        settings_->hide();
+        settings_->clearFocus();
+    }
+}
+
+// ---- frame: dragging, edge resizing, painting ----------------------------------------------
+
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+    const QPoint p = event->pos();
+    pressPos_ = event->globalPos();
+    windowPosAtPress_ = pos();
+    if (p.x() >= width() - 2)
+        resizeRight_ = true;
+    else if (p.y() >= height() - 2)
+        resizeBottom_ = true;
+    else if (p.y() < 30 && p.x() < 1200) {
+        dragging_ = true;
+        if (event->button() == Qt::LeftButton && titlePresses_.press(p.x(), p.y())) {
+            qDebug() << "sent_Administrator" << titlePresses_.count();
+            emit sent_Administrator();
+        }
+    }
+    QMainWindow::mousePressEvent(event);
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (resizeRight_ || resizeBottom_)
+        change_window_size(event->pos());
+    else if (dragging_)
+        move(windowPosAtPress_ + event->globalPos() - pressPos_);
+    QMainWindow::mouseMoveEvent(event);
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
+    dragging_ = resizeRight_ = resizeBottom_ = false;
+    QMainWindow::mouseReleaseEvent(event);
+}
+
+void MainWindow::change_window_size(QPoint p) {
+    if (resizeRight_) {
+        const int w = lw::acceptWidth(p.x(), lastWidth_);
+        if (w == lastWidth_ && p.x() != lastWidth_) return;
+        lastWidth_ = w;
+        resize(w, height());
+        rulerArea_->resize(w - 182, rulerArea_->height());
+        timelineArea_->resize(w - 182, timelineArea_->height());
+        canvasArea_->resize(w - 400, canvasArea_->height());
+        paletteArea_->move(w - 220, paletteArea_->y());
+        playGroup_->move(w - 220, playGroup_->y());
+        menu_->resize(w, 30);
+        menu_->placeButtons(w);
+    } else if (resizeBottom_) {
+        const int h = lw::acceptHeight(p.y(), lastHeight_);
+        if (h == lastHeight_ && p.y() != lastHeight_) return;
+        const bool shrinking = h < lastHeight_;
+        lastHeight_ = h;
+        resize(width(), h);
+        if (!shrinking || h - 623 > 175) {
+            timelineArea_->resize(timelineArea_->width(), h - 623);
+            nameArea_->resize(nameArea_->width(), h - 623);
+        }
+    }
+}
+
+void MainWindow::change_timebar_size(int direction, int scale) {
+    Q_UNUSED(direction)
+    lw::LightProject::instance().scale = scale;
+}
+
+void MainWindow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (background_.isNull()) background_ = QPixmap(imagePath(QStringLiteral("Images/background.png")));
+    p.drawPixmap(QRect(0, 0, 5000, 600), background_);
+    p.setPen(QPen(Qt::black, 10));
+    p.setBrush(Qt::black);
+    p.drawRect(QRect(0, 600, width(), height() - 600));
+    p.setPen(QPen(QColor(100, 100, 100), 2));
+    p.drawLine(5, 200, 175, 200);
 }

@@ -1,21 +1,155 @@
 #pragma once
-// The editor window: frameless, 1200 x 800, titled "Lumaweave". Later parts fill it with
-// the timeline, the layout canvas and the tool panel.
+// The editor window: its own title strip, the tool panel on the left, the layout canvas,
+// the palette area, the device-name list, the ruler and the timeline; it owns the project
+// worker and the small windows. Everything here runs on the GUI thread; the project worker
+// talks to it only through queued signals.
 #include "app/startup.h"
+#include "app/windowrules.h"
 
-#include <QWidget>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QThread>
+#include <QTranslator>
 
-class MainWindow : public QWidget {
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class main_menu;
+class messagecloseapp;
+class devicechange_view;
+class setting_view;
+class help_view;
+class Loading_View;
+namespace lw {
+class DataProcessing;
+}
+
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // For tests and the views built later.
+    QWidget* deviceArea() const { return deviceArea_; }
+    QScrollArea* canvasArea() const { return canvasArea_; }
+    QScrollArea* timelineArea() const { return timelineArea_; }
+    QScrollArea* rulerArea() const { return rulerArea_; }
+    QScrollArea* nameArea() const { return nameArea_; }
+    main_menu* titleStrip() const { return menu_; }
+    messagecloseapp* saveQuestion() const { return question_; }
+    devicechange_view* lostControllerNotice() const { return lostController_; }
+    Loading_View* loadingView() const { return loading_; }
+    setting_view* settingsView() const { return settings_; }
+    help_view* helpView() const { return help_; }
+    QComboBox* blockTimeBox() const { return blocktime_; }
+    QPushButton* playButton() const { return btn_play_; }
+    const lw::QuitFlow& quitFlow() const { return quit_; }
+    int languageIndex() const { return language_; }
+    QString loadedLanguageFile() const { return loadedLanguageFile_; }
+    int lastWidth() const { return lastWidth_; }
+    int lastHeight() const { return lastHeight_; }
+    // The file commands without their dialogs (tests, and the dialogs' answers).
+    void saveTo(const QString& path);
+    void openFrom(const QString& path);
 
 signals:
+    void sendstart();
+    void sendstop();
+    void sendsave();
+    void sendfast();
+    void saveScript();
+    void openScript();
+    void send_save(QString path);
+    void send_open(QString path);
+    void send_music(QString path);
+    void send_open_blockcolor(int row);
+    void sendNotificationSyncEvent(QString command);
+    void send_resetlanguage();
+    void send_API();
     void sent_Administrator();
+    // The window closes or goes back to the controller set-up (the views built later
+    // listen for these).
+    void returnToSetup();
+
+public slots:
+    void message_dialog();
+    void closeandexport(int code);
+    void close_window();
+    void slotMenu_New();
+    void slotMenu_help();
+    void showsettingview();
+    void chnage_language(int index);
+    void change_window_size(QPoint p);
+    void change_timebar_size(int direction, int scale);
+    void start_view();
+    void stop_view();
+    void select_btn();
+    void send_block_value(int index);
+    void change_startimg();
+    void slotMenu_Open();
+    void slotMenu_Save();
+    void slotMenu_music();
+    void save_failed(QString message);
+    void open_failed(QString message);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void init_view();
+    void initToolPanel();
+    void applyPanelTexts();
+    void perform(lw::QuitFlow::Action action);
+    QPushButton* panelButton(const char* name, const QRect& geometry);
+    void setButtonImage(QPushButton* button, const QString& image);
+
     lw::TitlePressCounter titlePresses_;
+    lw::QuitFlow quit_;
+    QTranslator translator_;
+    int language_ = 0;
+    QString loadedLanguageFile_;
+
+    lw::DataProcessing* data_ = nullptr;
+    QThread dataThread_;
+
+    main_menu* menu_ = nullptr;
+    QScrollArea* canvasArea_ = nullptr;
+    QWidget* deviceArea_ = nullptr;
+    QWidget* paletteArea_ = nullptr;
+    QScrollArea* nameArea_ = nullptr;
+    QScrollArea* rulerArea_ = nullptr;
+    QScrollArea* timelineArea_ = nullptr;
+    QWidget* playGroup_ = nullptr;
+    QComboBox* blocktime_ = nullptr;
+    QPushButton* btn_play_ = nullptr;
+    QLabel* templateText_ = nullptr;
+    QLabel* featuresText_ = nullptr;
+    QLabel* timelineText_ = nullptr;
+    QList<QLabel*> effectLabels_;   // under the template buttons
+    QList<QLabel*> functionLabels_; // under the function buttons
+    bool autoMode_[2] = {false, false};
+
+    messagecloseapp* question_ = nullptr;
+    devicechange_view* lostController_ = nullptr;
+    setting_view* settings_ = nullptr;
+    help_view* help_ = nullptr;
+    Loading_View* loading_ = nullptr;
+
+    bool dragging_ = false;
+    bool resizeRight_ = false;
+    bool resizeBottom_ = false;
+    QPoint pressPos_;
+    QPoint windowPosAtPress_;
+    int lastWidth_ = lw::WINDOW_START_WIDTH;
+    int lastHeight_ = lw::WINDOW_START_HEIGHT;
+    bool playButtonOn_ = false;
+    bool saveRunning_ = false;
+    bool closing_ = false;
+    QPixmap background_;
 };
