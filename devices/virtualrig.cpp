@@ -52,7 +52,14 @@ namespace {
 // The handle a program gets for an emulated box.
 class VirtualHandle : public DeviceHandle {
 public:
-    explicit VirtualHandle(std::shared_ptr<VirtualRig::Box> box) : b_(std::move(box)) {}
+    explicit VirtualHandle(std::shared_ptr<VirtualRig::Box> box) : b_(std::move(box)) {
+        ++b_->stats.opens; // the caller holds the box's lock
+        ++b_->stats.openHandles;
+    }
+    ~VirtualHandle() override {
+        std::lock_guard<std::mutex> lock(b_->lock);
+        --b_->stats.openHandles;
+    }
 
     int write(const uint8_t* data, size_t length) override {
         VirtualRig::Box& b = *b_;
@@ -192,11 +199,14 @@ OpenResult VirtualRig::openHid(uint16_t vendor, uint16_t product) {
         if ((b->family != FAMILY_36 && b->family != FAMILY_180) || b->productId() != product) continue;
         std::lock_guard<std::mutex> lock(b->lock);
         if (b->stats.unplugged) return r;
-        ++b->stats.opens;
+        r.where = QStringLiteral("virtual %1:%2").arg(b->family).arg(b->box);
+        if (b->stats.refused) {
+            r.status = OpenStatus::NotPermitted;
+            return r;
+        }
         b->replyPending = false;
         r.handle = std::make_unique<VirtualHandle>(b);
         r.status = OpenStatus::Opened;
-        r.where = QStringLiteral("virtual %1:%2").arg(b->family).arg(b->box);
         return r;
     }
     return r;
@@ -212,11 +222,14 @@ OpenResult VirtualRig::openUsb(uint16_t vendor, uint16_t product, int) {
     if (!b) return r;
     std::lock_guard<std::mutex> lock(b->lock);
     if (b->stats.unplugged) return r;
-    ++b->stats.opens;
-    r.handle = std::make_unique<VirtualHandle>(b);
-    r.status = OpenStatus::Opened;
     r.where = b->family < 0 ? QStringLiteral("virtual keyboard")
                             : QStringLiteral("virtual %1:%2").arg(b->family).arg(b->box);
+    if (b->stats.refused) {
+        r.status = OpenStatus::NotPermitted;
+        return r;
+    }
+    r.handle = std::make_unique<VirtualHandle>(b);
+    r.status = OpenStatus::Opened;
     return r;
 }
 
@@ -266,6 +279,13 @@ QList<QByteArray> VirtualRig::keyboardCaptured() const {
     if (!keyboard_) return {};
     std::lock_guard<std::mutex> lock(keyboard_->lock);
     return keyboard_->log;
+}
+
+void VirtualRig::refuse(int family, int box) {
+    if (const auto b = find(family, box)) {
+        std::lock_guard<std::mutex> lock(b->lock);
+        b->stats.refused = true;
+    }
 }
 
 void VirtualRig::unplug(int family, int box) {

@@ -44,10 +44,12 @@ public:
 
     struct Stats {
         long opens = 0;
-        long probes = 0;  // probe reports taken
-        long reports = 0; // frame and select reports (or transfers) taken
-        long reads = 0;   // replies handed out
+        long probes = 0;      // probe reports taken
+        long reports = 0;     // frame and select reports (or transfers) taken
+        long reads = 0;       // replies handed out
+        long openHandles = 0; // handles opened and not yet closed
         bool unplugged = false;
+        bool refused = false; // present, but opening is not permitted
     };
     Stats stats(int family, int box) const; // zeros for a box not in the rig
     Stats keyboardStats() const;
@@ -60,6 +62,8 @@ public:
     void setKeyboardCapture(bool on);
     // From now on writes and reads fail, as on a box that was pulled out.
     void unplug(int family, int box);
+    // From now on the box is present but may not be opened, as without the udev rules.
+    void refuse(int family, int box);
 
     struct Box; // an emulated device's state, shared with its handles
 

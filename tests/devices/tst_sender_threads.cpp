@@ -1,0 +1,118 @@
+// Senders on threads of their own, as in playback: a frame's reports are never split by a
+// select report from the GUI thread, a block is never seen half-recoloured, and a
+// rediscovery may replace a box's handle under a playing sender. Run under ThreadSanitizer.
+#include "devicetestutil.h"
+
+#include "devices/discovery.h"
+#include "devices/virtualrig.h"
+
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+using namespace lw;
+using namespace lwtest;
+
+namespace {
+// Queues n frame calls on a sender living on another thread and waits until all ran.
+void play(sendcmdthread& s, const char* slot, int box, int port, int block, int calls) {
+    for (int i = 0; i < calls; ++i)
+        QMetaObject::invokeMethod(&s, slot, Qt::QueuedConnection, Q_ARG(int, box), Q_ARG(int, port),
+                                  Q_ARG(int, block), Q_ARG(int, 1), Q_ARG(int, 0));
+}
+void drain(sendcmdthread& s) {
+    QMetaObject::invokeMethod(
+        &s, [] {}, Qt::BlockingQueuedConnection);
+}
+} // namespace
+
+class TestSenderThreads : public QObject {
+    Q_OBJECT
+private slots:
+    void framesStayWholeAgainstSelectsAndEdits() {
+        SenderFixture f(0);
+        auto log = f.record(1, 0);
+        for (int led = 0; led < 38; ++led)
+            f.paint(0, 0, 1, led, 7, 7, 7);
+        QThread thread;
+        f.sender.moveToThread(&thread);
+        thread.start();
+
+        // Another thread recolours the whole block, one level for all LEDs at a time.
+        std::atomic<bool> stop{false};
+        std::thread editor([&] {
+            for (int level = 0; !stop; level = (level + 1) % 256) {
+                auto w = f.project->writeBox(0);
+                for (int led = 0; led < 38; ++led)
+                    w.setLed(0, 1, led, level, level, level);
+            }
+        });
+        play(f.sender, "send_Command_36", 0, 0, 1, 400);
+        for (int i = 0; i < 200; ++i)
+            f.sender.device_cmd36(0, 0, i % 2);
+        drain(f.sender);
+        stop = true;
+        editor.join();
+        thread.quit();
+        thread.wait();
+
+        // The log must be a sequence of whole frames and whole selects: report 1, report 2, read.
+        const QList<QByteArray> ops = log->take();
+        int frames = 0, selects = 0;
+        QVERIFY(ops.size() % 3 == 0);
+        for (int i = 0; i < ops.size(); i += 3) {
+            const QByteArray a = ops[i], b = ops[i + 1];
+            QCOMPARE(a[0], 'W');
+            QCOMPARE(b[0], 'W');
+            QCOMPARE(ops[i + 2][0], 'R');
+            QCOMPARE(int(a[1 + 6]), 1);
+            QCOMPARE(int(b[1 + 6]), 2);
+            QCOMPARE(a[1 + 4], b[1 + 4]); // both frame (0x24) or both select (0x18)
+            if (uint8_t(a[1 + 4]) == 0x24) {
+                ++frames;
+                // One block colour for all 38 LEDs: never half of one edit and half of another.
+                const char level = a[1 + 8];
+                for (int j = 0; j < 19 * 3; ++j) {
+                    QCOMPARE(a[1 + 8 + j], level);
+                    QCOMPARE(b[1 + 8 + j], level);
+                }
+            } else {
+                ++selects;
+            }
+        }
+        QCOMPARE(selects, 200);
+        QVERIFY(frames > 0);
+        QCOMPARE(long(frames) + f.registry.framesSkipped.load(), 400L);
+    }
+
+    // Discovery replacing the handle of a box that a sender is playing: every replaced handle
+    // is closed, the sender never writes through a closed one, and output resumes after.
+    void rediscoveryDuringPlayback() {
+        SenderFixture f(0);
+        auto rig = std::make_unique<VirtualRig>(std::vector<VirtualBoxSpec>{{4, 0}}, false);
+        VirtualRig* vr = rig.get();
+        f.registry.setTransport(std::move(rig));
+        discoverBoxes(f.registry, false);
+        f.paint(0, 0, 1, 0, 9, 9, 9);
+        QThread thread;
+        f.sender.moveToThread(&thread);
+        thread.start();
+        play(f.sender, "send_Command_180", 0, 0, 1, 2000);
+        for (int i = 0; i < 20; ++i)
+            discoverBoxes(f.registry, false);
+        drain(f.sender);
+        const long before = vr->stats(4, 0).reports;
+        play(f.sender, "send_Command_180", 0, 0, 1, 10);
+        drain(f.sender);
+        thread.quit();
+        thread.wait();
+        QCOMPARE(vr->stats(4, 0).opens, 21L);
+        QCOMPARE(vr->stats(4, 0).openHandles, 1L);
+        QCOMPARE(vr->stats(4, 0).reports, before + 10);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSenderThreads)
+#include "tst_sender_threads.moc"
