@@ -1,0 +1,82 @@
+#include "layout/controllerdiscovery.h"
+
+#include "devices/deviceregistry.h"
+#include "devices/discovery.h"
+#include "devices/sendcmdthread.h"
+#include "devices/virtualrig.h"
+
+#include <QDebug>
+
+namespace lw {
+
+namespace {
+
+class DeviceDiscovery : public ControllerDiscovery {
+public:
+    DiscoveryScan scan() override {
+        DeviceRegistry& registry = DeviceRegistry::instance();
+        // The keyboard has no port of its own on the page: it is always looked for, so that
+        // the page can offer it.
+        const DiscoveryResult found = discoverBoxes(registry, true);
+        DiscoveryScan scan;
+        const int last = found.repeated ? found.repeatedBox : MAX_CONTROLLER_BOXES - 1;
+        for (int n = 0; n <= last && n < MAX_CONTROLLER_BOXES; ++n)
+            for (int f = 0; f < 5; ++f)
+                scan.present[n][f] = registry.connected(f, n);
+        scan.keyboard = found.keyboardPresent;
+        scan.notPermitted = found.notPermitted;
+        return scan;
+    }
+
+    int memoryModules(int code) override {
+        // No memory lighting service on this system yet: no modules.
+        qDebug() << "brawnmem_init" << code << 0;
+        return 0;
+    }
+
+    // The rig may also have been chosen at start-up.
+    bool virtualRigActive() const override {
+        return dynamic_cast<VirtualRig*>(&DeviceRegistry::instance().transport()) != nullptr;
+    }
+
+    bool enableVirtualRig() override {
+        if (virtualRigActive()) return true;
+        DeviceRegistry::instance().setTransport(std::make_unique<VirtualRig>(VirtualRig::defaultBoxes()));
+        qDebug() << "ControllerDiscovery: switched to the virtual rig";
+        return true;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<ControllerDiscovery> makeDeviceDiscovery() {
+    return std::make_unique<DeviceDiscovery>();
+}
+
+void selectPort(sendcmdthread& worker, int family, int box, int port, int on) {
+    switch (family) {
+    case FAMILY_12:
+        worker.device_cmd(box, port, on);
+        break;
+    case FAMILY_36:
+        worker.device_cmd36(box, port, on);
+        break;
+    case FAMILY_TEMP:
+        worker.device_cmdtemp(box, port, on);
+        break;
+    case FAMILY_API:
+        worker.device_API(box, port, on);
+        break;
+    case FAMILY_180:
+        worker.device_cmd180(box, port, on);
+        break;
+    default:
+        break;
+    }
+}
+
+QString permissionFixCommand() {
+    return QStringLiteral("the udev rule install command in the README");
+}
+
+} // namespace lw
