@@ -73,6 +73,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     centralWidget()->setMouseTracking(true);
     centralWidget()->setAttribute(Qt::WA_TransparentForMouseEvents);
 
+    chooseFile_ = [this](const QString& title, const QString& filter, bool save) {
+        return save ? QFileDialog::getSaveFileName(this, title, lw::defaultProjectFolder(), filter)
+                    : QFileDialog::getOpenFileName(this, title, lw::defaultProjectFolder(), filter);
+    };
+
     // 3, 4. The language of the last run.
     language_ = lw::readLanguageIndex(lw::appPaths());
     QCoreApplication::installTranslator(&translator_);
@@ -340,8 +345,7 @@ void MainWindow::change_startimg() {
 
 void MainWindow::slotMenu_Save() {
     qDebug() << "slotMenu_Save...";
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save file"), lw::defaultProjectFolder(),
-                                                      tr("Database Files (*.db)"));
+    const QString path = chooseFile_(tr("Save file"), tr("Database Files (*.db)"), true);
     if (path.isEmpty()) {
         quit_.saveCancelled();
         return;
@@ -355,8 +359,7 @@ void MainWindow::saveTo(const QString& path) {
 }
 
 void MainWindow::slotMenu_Open() {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open file"), lw::defaultProjectFolder(),
-                                                      tr("Database files(*.db)"));
+    const QString path = chooseFile_(tr("Open file"), tr("Database files(*.db)"), false);
     if (!path.isEmpty()) openFrom(path);
 }
 
@@ -366,18 +369,24 @@ void MainWindow::openFrom(const QString& path) {
 }
 
 void MainWindow::slotMenu_music() {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open file"), lw::defaultProjectFolder(),
-                                                      tr("Database files(*.mp3)"));
+    const QString path = chooseFile_(tr("Open file"), tr("Database files(*.mp3)"), false);
     if (!path.isEmpty()) emit send_music(path);
 }
 
 void MainWindow::save_failed(QString message) {
     saveRunning_ = false;
     perform(quit_.saveEnded(false));
-    QMessageBox::warning(this, tr("Save file"), message);
+    showProblem(tr("Save file"), message);
 }
 
-void MainWindow::open_failed(QString message) { QMessageBox::warning(this, tr("Open file"), message); }
+void MainWindow::open_failed(QString message) { showProblem(tr("Open file"), message); }
+
+void MainWindow::showProblem(const QString& title, const QString& message) {
+    auto* box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("problem"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
 
 void MainWindow::start_view() {
     loading_->resize(size());

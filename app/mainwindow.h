@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QTranslator>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -53,6 +55,10 @@ public:
     // The file commands without their dialogs (tests, and the dialogs' answers).
     void saveTo(const QString& path);
     void openFrom(const QString& path);
+    // Asks the user for a file (title, filter, save or open). Tests replace it; by default
+    // it is the platform's file dialog in the project folder.
+    using FileChooser = std::function<QString(const QString& title, const QString& filter, bool save)>;
+    void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 
 signals:
     void sendstart();
@@ -106,6 +112,7 @@ private:
     void initToolPanel();
     void applyPanelTexts();
     void perform(lw::QuitFlow::Action action);
+    void showProblem(const QString& title, const QString& message);
     QPushButton* panelButton(const char* name, const QRect& geometry);
     void setButtonImage(QPushButton* button, const QString& image);
 
@@ -152,4 +159,5 @@ private:
     bool saveRunning_ = false;
     bool closing_ = false;
     QPixmap background_;
+    FileChooser chooseFile_;
 };

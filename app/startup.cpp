@@ -7,9 +7,9 @@
 namespace lw {
 
 const LanguageInfo LANGUAGES[LANGUAGE_COUNT] = {
-    {"Language/en.qm", "en"}, {"Language/tc.qm", "tc"}, {"Language/cn.qm", "cn"}, {"Language/ja.qm", "jp"},
-    {"Language/ko.qm", "kr"}, {"Language/ru.qm", "ru"}, {"Language/fr.qm", "fr"}, {"Language/de.qm", "de"},
-    {"Language/es.qm", "sp"}, {"Language/it.qm", "it"}, {"Language/th.qm", "tl"},
+    {"Language/en.qm", QT_TRANSLATE_NOOP("setting_view", "en")}, {"Language/tc.qm", QT_TRANSLATE_NOOP("setting_view", "tc")}, {"Language/cn.qm", QT_TRANSLATE_NOOP("setting_view", "cn")}, {"Language/ja.qm", QT_TRANSLATE_NOOP("setting_view", "jp")},
+    {"Language/ko.qm", QT_TRANSLATE_NOOP("setting_view", "kr")}, {"Language/ru.qm", QT_TRANSLATE_NOOP("setting_view", "ru")}, {"Language/fr.qm", QT_TRANSLATE_NOOP("setting_view", "fr")}, {"Language/de.qm", QT_TRANSLATE_NOOP("setting_view", "de")},
+    {"Language/es.qm", QT_TRANSLATE_NOOP("setting_view", "sp")}, {"Language/it.qm", QT_TRANSLATE_NOOP("setting_view", "it")}, {"Language/th.qm", QT_TRANSLATE_NOOP("setting_view", "tl")},
 };
 
 StartupState prepareSettings(const AppPaths& paths) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Refreshes Language/*.ts from the sources and fills them from Language/phrases.json.
+"""Refreshes Language/*.ts from the sources and fills them from the phrase books.
 
 lupdate collects every tr() text of app/, layout/, timeline/ and devices/; each text is
-then translated from the phrase book (source text -> {language code: translation}).
+then translated from the phrase books Language/phrases_*.py, each defining a dict P of
+source text -> [tc, cn, ja, ko, ru, fr, de, es, it, th].
 English keeps its source texts. Texts the phrase book does not know are listed, and the
 script exits 1, so no language ships with an untranslated text unnoticed.
 Run it after adding visible texts: python3 scripts/translations.py
@@ -35,8 +36,17 @@ def lupdate(ts_files):
 
 
 def main():
-    with open(os.path.join(LANG, "phrases.json"), encoding="utf-8") as f:
-        phrases = json.load(f)
+    order = ["tc", "cn", "ja", "ko", "ru", "fr", "de", "es", "it", "th"]
+    phrases = {}
+    for name in sorted(os.listdir(LANG)):
+        if name.startswith("phrases_") and name.endswith(".py"):
+            scope = {}
+            with open(os.path.join(LANG, name), encoding="utf-8") as f:
+                exec(compile(f.read(), name, "exec"), scope)
+            for source, texts in scope["P"].items():
+                if len(texts) != len(order):
+                    sys.exit("%s: %r has %d translations, not %d" % (name, source, len(texts), len(order)))
+                phrases[source] = dict(zip(order, texts))
     ts_files = [os.path.join("Language", stem + ".ts") for stem in LANGUAGES]
     lupdate(ts_files)
     missing = set()

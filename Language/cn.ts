@@ -1,0 +1,346 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>ControllerBox</name>
+    <message>
+        <source>Controller %1 (%2)</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>Controller_view</name>
+    <message>
+        <source>Could not search controller.</source>
+        <translation>无法搜索到控制器。</translation>
+    </message>
+    <message>
+        <source>Controller number is repeated</source>
+        <translation>控制器编号重复</translation>
+    </message>
+    <message>
+        <source>A controller was found, but this user is not allowed to open it:
+%1
+To fix this, run %2, then unplug the controller, plug it in again and press "Rescan".</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1
+placed: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Please put on the Glacio DX water block and Glacio DX fans to the controller.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Please put on Vaultcase 350P top LED strip light and bottom  LED 
+strip light to the controller.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>Rescan</source>
+        <translation>重新扫描</translation>
+    </message>
+    <message>
+        <source>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>DataProcessing</name>
+    <message>
+        <source>No file name was given.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is a folder.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cannot replace %1: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The %1 database driver is missing.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cannot save %1: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The project file %1 does not exist.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is not a project file of this program, or is damaged: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is not a project file of this program: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is damaged: %2</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>Loading_View</name>
+    <message>
+        <source>Can not Find VK BRAWNMEM</source>
+        <translation>找不到 VK BRAWNMEM</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Wave</source>
+        <translation>波浪</translation>
+    </message>
+    <message>
+        <source>Pulse</source>
+        <translation>脉冲</translation>
+    </message>
+    <message>
+        <source>Tempo 1</source>
+        <translation>节奏 1</translation>
+    </message>
+    <message>
+        <source>Tempo 2</source>
+        <translation>节奏 2</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>动态</translation>
+    </message>
+    <message>
+        <source>Heap Up</source>
+        <translation>堆叠</translation>
+    </message>
+    <message>
+        <source>Clockwise</source>
+        <translation>顺时针</translation>
+    </message>
+    <message>
+        <source>  Counter
+Clockwise</source>
+        <translation>逆时针</translation>
+    </message>
+    <message>
+        <source>Rotate +</source>
+        <translation>旋转 +</translation>
+    </message>
+    <message>
+        <source>Rotate -</source>
+        <translation>旋转 -</translation>
+    </message>
+    <message>
+        <source>Gradual</source>
+        <translation>渐变</translation>
+    </message>
+    <message>
+        <source>Add Object</source>
+        <translation>添加对象</translation>
+    </message>
+    <message>
+        <source>Return</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>音乐</translation>
+    </message>
+    <message>
+        <source>Templates</source>
+        <translation>模板</translation>
+    </message>
+    <message>
+        <source>Functions</source>
+        <translation>功能</translation>
+    </message>
+    <message>
+        <source>Timeline</source>
+        <translation>时间线</translation>
+    </message>
+    <message>
+        <source>Save file</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <source>Database Files (*.db)</source>
+        <translation>数据库文件 (*.db)</translation>
+    </message>
+    <message>
+        <source>Open file</source>
+        <translation>打开文件</translation>
+    </message>
+    <message>
+        <source>Database files(*.db)</source>
+        <translation>数据库文件(*.db)</translation>
+    </message>
+    <message>
+        <source>Database files(*.mp3)</source>
+        <translation>音乐文件(*.mp3)</translation>
+    </message>
+</context>
+<context>
+    <name>devicechange_view</name>
+    <message>
+        <source>Controller cannot be found.</source>
+        <translation>找不到控制器。</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>help_view</name>
+    <message>
+        <source>Drag &amp; Hold Mouse Key: Move the color block object.</source>
+        <translation>按住鼠标拖动：移动色块。</translation>
+    </message>
+    <message>
+        <source>Ctrl + Mouse Click: Multiple choose color block objects.</source>
+        <translation>Ctrl + 鼠标点击：多选色块。</translation>
+    </message>
+    <message>
+        <source>Shift + Left and Right key: Move the timeline to color block object top &amp; bottom.</source>
+        <translation>Shift + 左右键：将时间线移到色块的开头和结尾。</translation>
+    </message>
+    <message>
+        <source>Ctrl + C: Copy the selected color block objects</source>
+        <translation>Ctrl + C：复制选中的色块</translation>
+    </message>
+    <message>
+        <source>Ctrl + V: Paste the color block objects behind the timeline.</source>
+        <translation>Ctrl + V：在时间线后粘贴色块。</translation>
+    </message>
+    <message>
+        <source>Ctrl + Z: Undo</source>
+        <translation>Ctrl + Z：撤销</translation>
+    </message>
+    <message>
+        <source>Delete: Remove the color block objects.</source>
+        <translation>Delete：删除色块。</translation>
+    </message>
+    <message>
+        <source>Space: Play the edited lighting effect.</source>
+        <translation>空格键：播放编辑好的灯光效果。</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>messagecloseapp</name>
+    <message>
+        <source>Do you want to save this project?</source>
+        <translation>要保存此项目吗？</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>setting_view</name>
+    <message>
+        <source>Auto Update On</source>
+        <translation>自动更新开启</translation>
+    </message>
+    <message>
+        <source>en</source>
+        <translation>英文</translation>
+    </message>
+    <message>
+        <source>tc</source>
+        <translation>繁体中文</translation>
+    </message>
+    <message>
+        <source>cn</source>
+        <translation>简体中文</translation>
+    </message>
+    <message>
+        <source>jp</source>
+        <translation>日文</translation>
+    </message>
+    <message>
+        <source>kr</source>
+        <translation>韩文</translation>
+    </message>
+    <message>
+        <source>ru</source>
+        <translation>俄文</translation>
+    </message>
+    <message>
+        <source>fr</source>
+        <translation>法文</translation>
+    </message>
+    <message>
+        <source>de</source>
+        <translation>德文</translation>
+    </message>
+    <message>
+        <source>sp</source>
+        <translation>西班牙文</translation>
+    </message>
+    <message>
+        <source>it</source>
+        <translation>意大利文</translation>
+    </message>
+    <message>
+        <source>tl</source>
+        <translation>泰文</translation>
+    </message>
+</context>
+<context>
+    <name>warning_view</name>
+    <message>
+        <source>Rescan</source>
+        <translation>重新扫描</translation>
+    </message>
+    <message>
+        <source>Continue with the virtual rig</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Set up and paint a show on emulated controllers, without hardware.</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+</TS>

@@ -1,0 +1,347 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>ControllerBox</name>
+    <message>
+        <source>Controller %1 (%2)</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>Controller_view</name>
+    <message>
+        <source>Could not search controller.</source>
+        <translation>Kein Controller gefunden.</translation>
+    </message>
+    <message>
+        <source>Controller number is repeated</source>
+        <translation>Controller-Nummer doppelt vergeben</translation>
+    </message>
+    <message>
+        <source>A controller was found, but this user is not allowed to open it:
+%1
+To fix this, run %2, then unplug the controller, plug it in again and press "Rescan".</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1
+placed: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Please put on the Glacio DX water block and Glacio DX fans to the controller.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Please put on Vaultcase 350P top LED strip light and bottom  LED 
+strip light to the controller.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>Rescan</source>
+        <translation>Erneut suchen</translation>
+    </message>
+    <message>
+        <source>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>DataProcessing</name>
+    <message>
+        <source>No file name was given.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is a folder.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cannot replace %1: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The %1 database driver is missing.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cannot save %1: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The project file %1 does not exist.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is not a project file of this program, or is damaged: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is not a project file of this program: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is damaged: %2</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>Loading_View</name>
+    <message>
+        <source>Can not Find VK BRAWNMEM</source>
+        <translation>VK BRAWNMEM nicht gefunden</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Wave</source>
+        <translation>Welle</translation>
+    </message>
+    <message>
+        <source>Pulse</source>
+        <translation>Puls</translation>
+    </message>
+    <message>
+        <source>Tempo 1</source>
+        <translation>Tempo 1</translation>
+    </message>
+    <message>
+        <source>Tempo 2</source>
+        <translation>Tempo 2</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>Bewegung</translation>
+    </message>
+    <message>
+        <source>Heap Up</source>
+        <translation>Stapeln</translation>
+    </message>
+    <message>
+        <source>Clockwise</source>
+        <translation>Im Uhrzeigersinn</translation>
+    </message>
+    <message>
+        <source>  Counter
+Clockwise</source>
+        <translation>Gegen den
+Uhrzeigersinn</translation>
+    </message>
+    <message>
+        <source>Rotate +</source>
+        <translation>Drehen +</translation>
+    </message>
+    <message>
+        <source>Rotate -</source>
+        <translation>Drehen -</translation>
+    </message>
+    <message>
+        <source>Gradual</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>Add Object</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Return</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>Musik</translation>
+    </message>
+    <message>
+        <source>Templates</source>
+        <translation>Vorlagen</translation>
+    </message>
+    <message>
+        <source>Functions</source>
+        <translation>Funktionen</translation>
+    </message>
+    <message>
+        <source>Timeline</source>
+        <translation>Zeitleiste</translation>
+    </message>
+    <message>
+        <source>Save file</source>
+        <translation>Datei speichern</translation>
+    </message>
+    <message>
+        <source>Database Files (*.db)</source>
+        <translation>Datenbankdateien (*.db)</translation>
+    </message>
+    <message>
+        <source>Open file</source>
+        <translation>Datei öffnen</translation>
+    </message>
+    <message>
+        <source>Database files(*.db)</source>
+        <translation>Datenbankdateien(*.db)</translation>
+    </message>
+    <message>
+        <source>Database files(*.mp3)</source>
+        <translation>Musikdateien(*.mp3)</translation>
+    </message>
+</context>
+<context>
+    <name>devicechange_view</name>
+    <message>
+        <source>Controller cannot be found.</source>
+        <translation>Controller nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>help_view</name>
+    <message>
+        <source>Drag &amp; Hold Mouse Key: Move the color block object.</source>
+        <translation>Ziehen mit gedrückter Maustaste: Farbblock verschieben.</translation>
+    </message>
+    <message>
+        <source>Ctrl + Mouse Click: Multiple choose color block objects.</source>
+        <translation>Strg + Mausklick: Mehrere Farbblöcke auswählen.</translation>
+    </message>
+    <message>
+        <source>Shift + Left and Right key: Move the timeline to color block object top &amp; bottom.</source>
+        <translation>Umschalt + Links/Rechts: Zeitlinie an Anfang oder Ende eines Farbblocks setzen.</translation>
+    </message>
+    <message>
+        <source>Ctrl + C: Copy the selected color block objects</source>
+        <translation>Strg + C: Ausgewählte Farbblöcke kopieren</translation>
+    </message>
+    <message>
+        <source>Ctrl + V: Paste the color block objects behind the timeline.</source>
+        <translation>Strg + V: Farbblöcke hinter der Zeitlinie einfügen.</translation>
+    </message>
+    <message>
+        <source>Ctrl + Z: Undo</source>
+        <translation>Strg + Z: Rückgängig</translation>
+    </message>
+    <message>
+        <source>Delete: Remove the color block objects.</source>
+        <translation>Entf: Farbblöcke entfernen.</translation>
+    </message>
+    <message>
+        <source>Space: Play the edited lighting effect.</source>
+        <translation>Leertaste: Bearbeiteten Lichteffekt abspielen.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>messagecloseapp</name>
+    <message>
+        <source>Do you want to save this project?</source>
+        <translation>Dieses Projekt speichern?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>setting_view</name>
+    <message>
+        <source>Auto Update On</source>
+        <translation>Auto-Update an</translation>
+    </message>
+    <message>
+        <source>en</source>
+        <translation>Englisch</translation>
+    </message>
+    <message>
+        <source>tc</source>
+        <translation>Traditionelles Chinesisch</translation>
+    </message>
+    <message>
+        <source>cn</source>
+        <translation>Vereinfachtes Chinesisch</translation>
+    </message>
+    <message>
+        <source>jp</source>
+        <translation>Japanisch</translation>
+    </message>
+    <message>
+        <source>kr</source>
+        <translation>Koreanisch</translation>
+    </message>
+    <message>
+        <source>ru</source>
+        <translation>Russisch</translation>
+    </message>
+    <message>
+        <source>fr</source>
+        <translation>Französisch</translation>
+    </message>
+    <message>
+        <source>de</source>
+        <translation>Deutsch</translation>
+    </message>
+    <message>
+        <source>sp</source>
+        <translation>Spanisch</translation>
+    </message>
+    <message>
+        <source>it</source>
+        <translation>Italienisch</translation>
+    </message>
+    <message>
+        <source>tl</source>
+        <translation>Thailändisch</translation>
+    </message>
+</context>
+<context>
+    <name>warning_view</name>
+    <message>
+        <source>Rescan</source>
+        <translation>Erneut suchen</translation>
+    </message>
+    <message>
+        <source>Continue with the virtual rig</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Set up and paint a show on emulated controllers, without hardware.</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+</TS>

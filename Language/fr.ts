@@ -1,0 +1,347 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="fr_FR">
+<context>
+    <name>ControllerBox</name>
+    <message>
+        <source>Controller %1 (%2)</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>Controller_view</name>
+    <message>
+        <source>Could not search controller.</source>
+        <translation>Aucun contrôleur trouvé.</translation>
+    </message>
+    <message>
+        <source>Controller number is repeated</source>
+        <translation>Numéro de contrôleur en double</translation>
+    </message>
+    <message>
+        <source>A controller was found, but this user is not allowed to open it:
+%1
+To fix this, run %2, then unplug the controller, plug it in again and press "Rescan".</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1
+placed: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Please put on the Glacio DX water block and Glacio DX fans to the controller.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Please put on Vaultcase 350P top LED strip light and bottom  LED 
+strip light to the controller.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Terminé</translation>
+    </message>
+    <message>
+        <source>Rescan</source>
+        <translation>Relancer la recherche</translation>
+    </message>
+    <message>
+        <source>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>DataProcessing</name>
+    <message>
+        <source>No file name was given.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is a folder.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cannot replace %1: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The %1 database driver is missing.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cannot save %1: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The project file %1 does not exist.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is not a project file of this program, or is damaged: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is not a project file of this program: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is damaged: %2</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>Loading_View</name>
+    <message>
+        <source>Can not Find VK BRAWNMEM</source>
+        <translation>VK BRAWNMEM introuvable</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Wave</source>
+        <translation>Vague</translation>
+    </message>
+    <message>
+        <source>Pulse</source>
+        <translation>Pulsation</translation>
+    </message>
+    <message>
+        <source>Tempo 1</source>
+        <translation>Tempo 1</translation>
+    </message>
+    <message>
+        <source>Tempo 2</source>
+        <translation>Tempo 2</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>Mouvement</translation>
+    </message>
+    <message>
+        <source>Heap Up</source>
+        <translation>Empilement</translation>
+    </message>
+    <message>
+        <source>Clockwise</source>
+        <translation>Sens horaire</translation>
+    </message>
+    <message>
+        <source>  Counter
+Clockwise</source>
+        <translation>Sens
+anti-horaire</translation>
+    </message>
+    <message>
+        <source>Rotate +</source>
+        <translation>Rotation +</translation>
+    </message>
+    <message>
+        <source>Rotate -</source>
+        <translation>Rotation -</translation>
+    </message>
+    <message>
+        <source>Gradual</source>
+        <translation>Dégradé</translation>
+    </message>
+    <message>
+        <source>Add Object</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>Return</source>
+        <translation>Retour</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Aide</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>Musique</translation>
+    </message>
+    <message>
+        <source>Templates</source>
+        <translation>Modèles</translation>
+    </message>
+    <message>
+        <source>Functions</source>
+        <translation>Fonctions</translation>
+    </message>
+    <message>
+        <source>Timeline</source>
+        <translation>Chronologie</translation>
+    </message>
+    <message>
+        <source>Save file</source>
+        <translation>Enregistrer le fichier</translation>
+    </message>
+    <message>
+        <source>Database Files (*.db)</source>
+        <translation>Fichiers de base de données (*.db)</translation>
+    </message>
+    <message>
+        <source>Open file</source>
+        <translation>Ouvrir un fichier</translation>
+    </message>
+    <message>
+        <source>Database files(*.db)</source>
+        <translation>Fichiers de base de données(*.db)</translation>
+    </message>
+    <message>
+        <source>Database files(*.mp3)</source>
+        <translation>Fichiers musicaux(*.mp3)</translation>
+    </message>
+</context>
+<context>
+    <name>devicechange_view</name>
+    <message>
+        <source>Controller cannot be found.</source>
+        <translation>Contrôleur introuvable.</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+</context>
+<context>
+    <name>help_view</name>
+    <message>
+        <source>Drag &amp; Hold Mouse Key: Move the color block object.</source>
+        <translation>Glisser en maintenant le bouton : déplacer le bloc de couleur.</translation>
+    </message>
+    <message>
+        <source>Ctrl + Mouse Click: Multiple choose color block objects.</source>
+        <translation>Ctrl + clic : sélection multiple de blocs de couleur.</translation>
+    </message>
+    <message>
+        <source>Shift + Left and Right key: Move the timeline to color block object top &amp; bottom.</source>
+        <translation>Maj + gauche/droite : placer la ligne de temps au début ou à la fin d'un bloc.</translation>
+    </message>
+    <message>
+        <source>Ctrl + C: Copy the selected color block objects</source>
+        <translation>Ctrl + C : copier les blocs de couleur sélectionnés</translation>
+    </message>
+    <message>
+        <source>Ctrl + V: Paste the color block objects behind the timeline.</source>
+        <translation>Ctrl + V : coller les blocs de couleur après la ligne de temps.</translation>
+    </message>
+    <message>
+        <source>Ctrl + Z: Undo</source>
+        <translation>Ctrl + Z : annuler</translation>
+    </message>
+    <message>
+        <source>Delete: Remove the color block objects.</source>
+        <translation>Suppr : supprimer les blocs de couleur.</translation>
+    </message>
+    <message>
+        <source>Space: Play the edited lighting effect.</source>
+        <translation>Espace : lire l'effet lumineux édité.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+</context>
+<context>
+    <name>messagecloseapp</name>
+    <message>
+        <source>Do you want to save this project?</source>
+        <translation>Enregistrer ce projet ?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Oui</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Non</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>setting_view</name>
+    <message>
+        <source>Auto Update On</source>
+        <translation>Mise à jour auto</translation>
+    </message>
+    <message>
+        <source>en</source>
+        <translation>Anglais</translation>
+    </message>
+    <message>
+        <source>tc</source>
+        <translation>Chinois traditionnel</translation>
+    </message>
+    <message>
+        <source>cn</source>
+        <translation>Chinois simplifié</translation>
+    </message>
+    <message>
+        <source>jp</source>
+        <translation>Japonais</translation>
+    </message>
+    <message>
+        <source>kr</source>
+        <translation>Coréen</translation>
+    </message>
+    <message>
+        <source>ru</source>
+        <translation>Russe</translation>
+    </message>
+    <message>
+        <source>fr</source>
+        <translation>Français</translation>
+    </message>
+    <message>
+        <source>de</source>
+        <translation>Allemand</translation>
+    </message>
+    <message>
+        <source>sp</source>
+        <translation>Espagnol</translation>
+    </message>
+    <message>
+        <source>it</source>
+        <translation>Italien</translation>
+    </message>
+    <message>
+        <source>tl</source>
+        <translation>Thaï</translation>
+    </message>
+</context>
+<context>
+    <name>warning_view</name>
+    <message>
+        <source>Rescan</source>
+        <translation>Relancer la recherche</translation>
+    </message>
+    <message>
+        <source>Continue with the virtual rig</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Set up and paint a show on emulated controllers, without hardware.</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+</TS>

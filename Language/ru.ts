@@ -1,0 +1,347 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>ControllerBox</name>
+    <message>
+        <source>Controller %1 (%2)</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>Controller_view</name>
+    <message>
+        <source>Could not search controller.</source>
+        <translation>Не удалось найти контроллер.</translation>
+    </message>
+    <message>
+        <source>Controller number is repeated</source>
+        <translation>Номер контроллера повторяется</translation>
+    </message>
+    <message>
+        <source>A controller was found, but this user is not allowed to open it:
+%1
+To fix this, run %2, then unplug the controller, plug it in again and press "Rescan".</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1
+placed: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Please put on the Glacio DX water block and Glacio DX fans to the controller.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Please put on Vaultcase 350P top LED strip light and bottom  LED 
+strip light to the controller.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Готово</translation>
+    </message>
+    <message>
+        <source>Rescan</source>
+        <translation>Повторить поиск</translation>
+    </message>
+    <message>
+        <source>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>DataProcessing</name>
+    <message>
+        <source>No file name was given.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is a folder.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cannot replace %1: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The %1 database driver is missing.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cannot save %1: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The project file %1 does not exist.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is not a project file of this program, or is damaged: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is not a project file of this program: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is damaged: %2</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>Loading_View</name>
+    <message>
+        <source>Can not Find VK BRAWNMEM</source>
+        <translation>VK BRAWNMEM не найден</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>ОК</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Wave</source>
+        <translation>Волна</translation>
+    </message>
+    <message>
+        <source>Pulse</source>
+        <translation>Пульс</translation>
+    </message>
+    <message>
+        <source>Tempo 1</source>
+        <translation>Темп 1</translation>
+    </message>
+    <message>
+        <source>Tempo 2</source>
+        <translation>Темп 2</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>Движение</translation>
+    </message>
+    <message>
+        <source>Heap Up</source>
+        <translation>Накопление</translation>
+    </message>
+    <message>
+        <source>Clockwise</source>
+        <translation>По часовой</translation>
+    </message>
+    <message>
+        <source>  Counter
+Clockwise</source>
+        <translation>Против
+часовой</translation>
+    </message>
+    <message>
+        <source>Rotate +</source>
+        <translation>Поворот +</translation>
+    </message>
+    <message>
+        <source>Rotate -</source>
+        <translation>Поворот -</translation>
+    </message>
+    <message>
+        <source>Gradual</source>
+        <translation>Градиент</translation>
+    </message>
+    <message>
+        <source>Add Object</source>
+        <translation>Добавить</translation>
+    </message>
+    <message>
+        <source>Return</source>
+        <translation>Назад</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Открыть</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Справка</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>Музыка</translation>
+    </message>
+    <message>
+        <source>Templates</source>
+        <translation>Шаблоны</translation>
+    </message>
+    <message>
+        <source>Functions</source>
+        <translation>Функции</translation>
+    </message>
+    <message>
+        <source>Timeline</source>
+        <translation>Шкала</translation>
+    </message>
+    <message>
+        <source>Save file</source>
+        <translation>Сохранить файл</translation>
+    </message>
+    <message>
+        <source>Database Files (*.db)</source>
+        <translation>Файлы базы данных (*.db)</translation>
+    </message>
+    <message>
+        <source>Open file</source>
+        <translation>Открыть файл</translation>
+    </message>
+    <message>
+        <source>Database files(*.db)</source>
+        <translation>Файлы базы данных(*.db)</translation>
+    </message>
+    <message>
+        <source>Database files(*.mp3)</source>
+        <translation>Музыкальные файлы(*.mp3)</translation>
+    </message>
+</context>
+<context>
+    <name>devicechange_view</name>
+    <message>
+        <source>Controller cannot be found.</source>
+        <translation>Контроллер не найден.</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+</context>
+<context>
+    <name>help_view</name>
+    <message>
+        <source>Drag &amp; Hold Mouse Key: Move the color block object.</source>
+        <translation>Перетаскивание мышью: переместить цветовой блок.</translation>
+    </message>
+    <message>
+        <source>Ctrl + Mouse Click: Multiple choose color block objects.</source>
+        <translation>Ctrl + щелчок: выбрать несколько цветовых блоков.</translation>
+    </message>
+    <message>
+        <source>Shift + Left and Right key: Move the timeline to color block object top &amp; bottom.</source>
+        <translation>Shift + влево/вправо: перейти к началу или концу цветового блока.</translation>
+    </message>
+    <message>
+        <source>Ctrl + C: Copy the selected color block objects</source>
+        <translation>Ctrl + C: копировать выбранные цветовые блоки</translation>
+    </message>
+    <message>
+        <source>Ctrl + V: Paste the color block objects behind the timeline.</source>
+        <translation>Ctrl + V: вставить цветовые блоки после линии времени.</translation>
+    </message>
+    <message>
+        <source>Ctrl + Z: Undo</source>
+        <translation>Ctrl + Z: отменить</translation>
+    </message>
+    <message>
+        <source>Delete: Remove the color block objects.</source>
+        <translation>Delete: удалить цветовые блоки.</translation>
+    </message>
+    <message>
+        <source>Space: Play the edited lighting effect.</source>
+        <translation>Пробел: воспроизвести световой эффект.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+</context>
+<context>
+    <name>messagecloseapp</name>
+    <message>
+        <source>Do you want to save this project?</source>
+        <translation>Сохранить этот проект?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Да</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>setting_view</name>
+    <message>
+        <source>Auto Update On</source>
+        <translation>Автообновление</translation>
+    </message>
+    <message>
+        <source>en</source>
+        <translation>Английский</translation>
+    </message>
+    <message>
+        <source>tc</source>
+        <translation>Традиционный китайский</translation>
+    </message>
+    <message>
+        <source>cn</source>
+        <translation>Упрощённый китайский</translation>
+    </message>
+    <message>
+        <source>jp</source>
+        <translation>Японский</translation>
+    </message>
+    <message>
+        <source>kr</source>
+        <translation>Корейский</translation>
+    </message>
+    <message>
+        <source>ru</source>
+        <translation>Русский</translation>
+    </message>
+    <message>
+        <source>fr</source>
+        <translation>Французский</translation>
+    </message>
+    <message>
+        <source>de</source>
+        <translation>Немецкий</translation>
+    </message>
+    <message>
+        <source>sp</source>
+        <translation>Испанский</translation>
+    </message>
+    <message>
+        <source>it</source>
+        <translation>Итальянский</translation>
+    </message>
+    <message>
+        <source>tl</source>
+        <translation>Тайский</translation>
+    </message>
+</context>
+<context>
+    <name>warning_view</name>
+    <message>
+        <source>Rescan</source>
+        <translation>Повторить поиск</translation>
+    </message>
+    <message>
+        <source>Continue with the virtual rig</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Set up and paint a show on emulated controllers, without hardware.</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+</TS>

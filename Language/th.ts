@@ -1,0 +1,347 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="th_TH">
+<context>
+    <name>ControllerBox</name>
+    <message>
+        <source>Controller %1 (%2)</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>Controller_view</name>
+    <message>
+        <source>Could not search controller.</source>
+        <translation>ค้นหาคอนโทรลเลอร์ไม่ได้</translation>
+    </message>
+    <message>
+        <source>Controller number is repeated</source>
+        <translation>หมายเลขคอนโทรลเลอร์ซ้ำ</translation>
+    </message>
+    <message>
+        <source>A controller was found, but this user is not allowed to open it:
+%1
+To fix this, run %2, then unplug the controller, plug it in again and press "Rescan".</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1
+placed: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Please put on the Glacio DX water block and Glacio DX fans to the controller.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Please put on Vaultcase 350P top LED strip light and bottom  LED 
+strip light to the controller.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>เสร็จสิ้น</translation>
+    </message>
+    <message>
+        <source>Rescan</source>
+        <translation>สแกนใหม่</translation>
+    </message>
+    <message>
+        <source>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>DataProcessing</name>
+    <message>
+        <source>No file name was given.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is a folder.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cannot replace %1: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The %1 database driver is missing.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cannot save %1: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The project file %1 does not exist.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is not a project file of this program, or is damaged: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is not a project file of this program: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is damaged: %2</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>Loading_View</name>
+    <message>
+        <source>Can not Find VK BRAWNMEM</source>
+        <translation>ไม่พบ VK BRAWNMEM</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>ตกลง</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Wave</source>
+        <translation>คลื่น</translation>
+    </message>
+    <message>
+        <source>Pulse</source>
+        <translation>พัลส์</translation>
+    </message>
+    <message>
+        <source>Tempo 1</source>
+        <translation>จังหวะ 1</translation>
+    </message>
+    <message>
+        <source>Tempo 2</source>
+        <translation>จังหวะ 2</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>การเคลื่อนไหว</translation>
+    </message>
+    <message>
+        <source>Heap Up</source>
+        <translation>ซ้อนขึ้น</translation>
+    </message>
+    <message>
+        <source>Clockwise</source>
+        <translation>ตามเข็มนาฬิกา</translation>
+    </message>
+    <message>
+        <source>  Counter
+Clockwise</source>
+        <translation>ทวน
+เข็มนาฬิกา</translation>
+    </message>
+    <message>
+        <source>Rotate +</source>
+        <translation>หมุน +</translation>
+    </message>
+    <message>
+        <source>Rotate -</source>
+        <translation>หมุน -</translation>
+    </message>
+    <message>
+        <source>Gradual</source>
+        <translation>ไล่ระดับ</translation>
+    </message>
+    <message>
+        <source>Add Object</source>
+        <translation>เพิ่มวัตถุ</translation>
+    </message>
+    <message>
+        <source>Return</source>
+        <translation>กลับ</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>เปิด</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>บันทึก</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>วิธีใช้</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>เพลง</translation>
+    </message>
+    <message>
+        <source>Templates</source>
+        <translation>แม่แบบ</translation>
+    </message>
+    <message>
+        <source>Functions</source>
+        <translation>ฟังก์ชัน</translation>
+    </message>
+    <message>
+        <source>Timeline</source>
+        <translation>ไทม์ไลน์</translation>
+    </message>
+    <message>
+        <source>Save file</source>
+        <translation>บันทึกไฟล์</translation>
+    </message>
+    <message>
+        <source>Database Files (*.db)</source>
+        <translation>ไฟล์ฐานข้อมูล (*.db)</translation>
+    </message>
+    <message>
+        <source>Open file</source>
+        <translation>เปิดไฟล์</translation>
+    </message>
+    <message>
+        <source>Database files(*.db)</source>
+        <translation>ไฟล์ฐานข้อมูล(*.db)</translation>
+    </message>
+    <message>
+        <source>Database files(*.mp3)</source>
+        <translation>ไฟล์เพลง(*.mp3)</translation>
+    </message>
+</context>
+<context>
+    <name>devicechange_view</name>
+    <message>
+        <source>Controller cannot be found.</source>
+        <translation>ไม่พบคอนโทรลเลอร์</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>บันทึก</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>ปิด</translation>
+    </message>
+</context>
+<context>
+    <name>help_view</name>
+    <message>
+        <source>Drag &amp; Hold Mouse Key: Move the color block object.</source>
+        <translation>กดเมาส์ค้างแล้วลาก: ย้ายบล็อกสี</translation>
+    </message>
+    <message>
+        <source>Ctrl + Mouse Click: Multiple choose color block objects.</source>
+        <translation>Ctrl + คลิกเมาส์: เลือกบล็อกสีหลายบล็อก</translation>
+    </message>
+    <message>
+        <source>Shift + Left and Right key: Move the timeline to color block object top &amp; bottom.</source>
+        <translation>Shift + ซ้าย/ขวา: เลื่อนไทม์ไลน์ไปยังต้นและท้ายบล็อกสี</translation>
+    </message>
+    <message>
+        <source>Ctrl + C: Copy the selected color block objects</source>
+        <translation>Ctrl + C: คัดลอกบล็อกสีที่เลือก</translation>
+    </message>
+    <message>
+        <source>Ctrl + V: Paste the color block objects behind the timeline.</source>
+        <translation>Ctrl + V: วางบล็อกสีหลังไทม์ไลน์</translation>
+    </message>
+    <message>
+        <source>Ctrl + Z: Undo</source>
+        <translation>Ctrl + Z: เลิกทำ</translation>
+    </message>
+    <message>
+        <source>Delete: Remove the color block objects.</source>
+        <translation>Delete: ลบบล็อกสี</translation>
+    </message>
+    <message>
+        <source>Space: Play the edited lighting effect.</source>
+        <translation>Space: เล่นเอฟเฟกต์แสงที่แก้ไข</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>ปิด</translation>
+    </message>
+</context>
+<context>
+    <name>messagecloseapp</name>
+    <message>
+        <source>Do you want to save this project?</source>
+        <translation>ต้องการบันทึกโปรเจกต์นี้หรือไม่</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>ใช่</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>ไม่</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>ยกเลิก</translation>
+    </message>
+</context>
+<context>
+    <name>setting_view</name>
+    <message>
+        <source>Auto Update On</source>
+        <translation>อัปเดตอัตโนมัติ</translation>
+    </message>
+    <message>
+        <source>en</source>
+        <translation>อังกฤษ</translation>
+    </message>
+    <message>
+        <source>tc</source>
+        <translation>จีนตัวเต็ม</translation>
+    </message>
+    <message>
+        <source>cn</source>
+        <translation>จีนตัวย่อ</translation>
+    </message>
+    <message>
+        <source>jp</source>
+        <translation>ญี่ปุ่น</translation>
+    </message>
+    <message>
+        <source>kr</source>
+        <translation>เกาหลี</translation>
+    </message>
+    <message>
+        <source>ru</source>
+        <translation>รัสเซีย</translation>
+    </message>
+    <message>
+        <source>fr</source>
+        <translation>ฝรั่งเศส</translation>
+    </message>
+    <message>
+        <source>de</source>
+        <translation>เยอรมัน</translation>
+    </message>
+    <message>
+        <source>sp</source>
+        <translation>สเปน</translation>
+    </message>
+    <message>
+        <source>it</source>
+        <translation>อิตาลี</translation>
+    </message>
+    <message>
+        <source>tl</source>
+        <translation>ไทย</translation>
+    </message>
+</context>
+<context>
+    <name>warning_view</name>
+    <message>
+        <source>Rescan</source>
+        <translation>สแกนใหม่</translation>
+    </message>
+    <message>
+        <source>Continue with the virtual rig</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Set up and paint a show on emulated controllers, without hardware.</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+</TS>
