@@ -1,0 +1,148 @@
+// Playback on its own thread while the GUI thread edits: receive_frame walks the block
+// tables of every row as fast as it can while the editor creates, inserts, deletes, undoes,
+// pastes, moves, resizes and rescales blocks and paints LEDs (with their previews on the
+// senders' threads). Under ThreadSanitizer it must report nothing; everywhere, the reader
+// never sees a row out of order and every row ends consistent.
+#include "devices/sendcmdthread.h"
+#include "timeline/cmd_compute.h"
+#include "timeline/timelineeditor.h"
+
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <random>
+
+using namespace lw;
+
+class TestTimelineThreads : public QObject {
+    Q_OBJECT
+private slots:
+    void playsWhileEditing() {
+        auto p = std::make_unique<LightProject>();
+        constexpr int ROWS = 6, LEDS = 12;
+        {
+            auto d = p->writeDevices();
+            for (int r = 0; r < ROWS; ++r) {
+                d[r].Box = r;
+                d[r].Device = 0;
+                d[r].LED_Num = LEDS;
+                d[r].Product = r % 5;
+                d[r].DeviceType = 1;
+            }
+        }
+        p->deviceCount = ROWS;
+        TimelineEditor ed(*p);
+
+        QThread playbackThread;
+        auto* cmd = new cmd_compute(*p);
+        // The frame signals would flood the senders' queues at this pace; the previews of
+        // painted LEDs still reach them.
+        for (int i = 0; i < cmd_compute::SENDERS; ++i)
+            QObject::disconnect(cmd, nullptr, cmd->sender(i), nullptr);
+        std::atomic<long> signalsSent{0}, steps{0}, disorder{0};
+        auto count = [&signalsSent] { signalsSent.fetch_add(1, std::memory_order_relaxed); };
+        connect(cmd, &cmd_compute::send_cmd, cmd, count, Qt::DirectConnection);
+        connect(cmd, &cmd_compute::send_cmd36, cmd, count, Qt::DirectConnection);
+        connect(cmd, &cmd_compute::send_cmdtemp, cmd, count, Qt::DirectConnection);
+        connect(cmd, &cmd_compute::send_cmdAPI, cmd, count, Qt::DirectConnection);
+        connect(cmd, &cmd_compute::send_cmd180, cmd, count, Qt::DirectConnection);
+        for (int r = 0; r < ROWS; ++r)
+            cmd->assign_row(r, 0, r, r % 5);
+        cmd->moveToThread(&playbackThread);
+        playbackThread.start();
+        ed.setPlayback(cmd);
+
+        std::atomic<bool> stop{false}, running{false};
+        QMetaObject::invokeMethod(
+            cmd,
+            [&] {
+                running = true;
+                int x = 5;
+                while (!stop.load()) {
+                    cmd->receive_frame(x);
+                    x = x >= 3005 ? 5 : x + 3;
+                    for (int r = 0; r < ROWS; ++r)
+                        if (!checkConsistency(*p->readRow(r), 8).isEmpty()) ++disorder;
+                    ++steps;
+                }
+            },
+            Qt::QueuedConnection);
+        QTRY_VERIFY(running.load());
+
+        std::mt19937 rng(7);
+        auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        for (int round = 0; round < 1500; ++round) {
+            const int row = pick(0, ROWS - 1);
+            const int zoom = p->zoom.load();
+            ed.setCtrlMode(false);
+            ed.receive_fan_Num(row);
+            const int n = p->blockCount(row);
+            switch (pick(0, 9)) {
+            case 0:
+            case 1:
+            case 2: { // paint a block at the line
+                ed.set_line_pos(snapToGrid(pick(5, 2600 * zoom), zoom));
+                for (int k = 0; k < LEDS; ++k) {
+                    ed.newblock(round % 256, k, 7, k, 1);
+                    if (!p->edit_pending) break;
+                    ed.save_color(round % 256, k, 7, k, ed.currentId(), row, 0, row, row % 5);
+                }
+                ed.pushsave();
+                break;
+            }
+            case 3: // delete one
+                if (n > 1) {
+                    ed.edit_block(pick(1, n - 1), row);
+                    ed.delete_block();
+                }
+                break;
+            case 4:
+                ed.undo();
+                break;
+            case 5: // copy some, paste further on
+                if (n > 2) {
+                    ed.setCtrlMode(true);
+                    ed.edit_block(1, row);
+                    ed.edit_block(n - 1, row);
+                    ed.copycolor_fun();
+                    ed.set_line_pos(snapToGrid(pick(5, 2000 * zoom), zoom));
+                    ed.paste_function();
+                }
+                break;
+            case 6: // move one
+                if (n > 1) {
+                    ed.edit_block(pick(1, n - 1), row);
+                    ed.moveSelected(snapToGrid(pick(5, 2800 * zoom), zoom));
+                }
+                break;
+            case 7: // resize one
+                if (n > 1) ed.resizeBlock(row, pick(1, n - 1), pick(-10, 300));
+                break;
+            case 8: // zoom in or out one step
+                if (zoom == 1)
+                    ed.change_block_size(1, 2);
+                else
+                    ed.change_block_size(0, 1);
+                break;
+            case 9:
+                p->writeRow(row)->block_motion[std::max(1, n - 1)] ^= n > 1 ? 1 : 0;
+                break;
+            }
+            for (int r = 0; r < ROWS; ++r)
+                QCOMPARE(checkConsistency(*p, r), QString());
+        }
+        stop = true;
+        playbackThread.quit();
+        QVERIFY(playbackThread.wait(10000));
+        delete cmd; // stops the senders' threads
+        qInfo() << "playback steps" << steps.load() << "signals" << signalsSent.load();
+        QCOMPARE(disorder.load(), 0L);
+        QVERIFY(steps.load() > 0);
+        QVERIFY(signalsSent.load() > 0);
+        QCOMPARE(checkConsistency(*p), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTimelineThreads)
+#include "tst_timeline_threads.moc"

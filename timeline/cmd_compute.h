@@ -1,0 +1,100 @@
+#pragma once
+// The playback driver: for a play-line position it decides, row by row, which block is
+// under the line and tells the command senders through the signal of the row's family.
+//
+// Threads:
+//  * cmd_compute lives on the playback thread (TimeBar moves it there). receive_frame and
+//    the other slots run there, queued from the GUI thread.
+//  * assign_row, set_block_led, send_select_cmd and release_rows are called directly from
+//    the GUI thread.
+//  * The twenty senders (index 0..19; 16 the keyboard, 17 the memory modules) each live on
+//    a QThread of their own, created and started here and stopped by the destructor. Every
+//    family signal is connected to the matching slot of all twenty; a sender acts only
+//    when the box argument is its own index.
+//
+// Send state per row:
+//  * box, port, family: written by the GUI thread (assign_row, once per row until
+//    release_rows), read by the playback thread; atomics, family written last (release)
+//    and read first (acquire), so a reader that sees a family also sees its box and port.
+//  * sent, idle, inBlock: playback thread only.
+//
+// The block tables are read under the row's read lock (LightProject::readRow) for the whole
+// walk of a row. receive_frame allocates nothing of its own; posting a queued signal
+// allocates inside Qt.
+#include "timeline/lightproject.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <memory>
+
+class QThread;
+class sendcmdthread;
+
+class cmd_compute : public QObject {
+    Q_OBJECT
+public:
+    // Where the senders live: each on a thread of its own (the editor), or on the thread
+    // that creates cmd_compute (tests that watch the calls arriving at a sender).
+    enum class SenderThreads { Own, Caller };
+
+    static constexpr int SENDERS = lw::MAX_BOXES;
+    static constexpr int KEEP_ALIVE_STEPS = 50; // steps between repeated off-signals
+
+    explicit cmd_compute(lw::LightProject& project, SenderThreads threads = SenderThreads::Own,
+                         QObject* parent = nullptr);
+    ~cmd_compute() override;
+
+    // ---- direct calls from the GUI thread --------------------------------------------
+    // Registers a row: the send state takes (box, port, family) only while the row has no
+    // port yet; the model's record always takes the family and the port its row.
+    void assign_row(int box, int port, int row, int family);
+    // Stores one LED of one block, registers the row and previews the block on the box's
+    // sender (a queued on-call of the family's frame slot with motion 0).
+    void set_block_led(int red, int green, int blue, int led, int block, int box, int port, int row,
+                       int family);
+    // Lights (mode 1) or clears (mode 0) one element on a box for the user's choice.
+    void send_select_cmd(int tag, int box, int target, int family, int mode);
+    // Forgets every row's registration, for when the rows are built anew from another
+    // controller configuration.
+    void release_rows();
+
+    sendcmdthread* sender(int index) const;
+
+    struct RowSend {
+        std::atomic<int> box{-1}, port{-1}, family{-1};
+        bool sent = true;
+        int idle = 0;
+        bool inBlock = false;
+    };
+    // The send state of a row; sent/idle/inBlock only from the playback thread.
+    const RowSend& rowState(int row) const { return rows_[row]; }
+
+signals:
+    void send_cmd(int box, int port, int blockId, int on, int motion);
+    void send_cmd36(int box, int port, int blockId, int on, int motion);
+    void send_cmdtemp(int box, int port, int blockId, int on, int motion);
+    void send_cmdAPI(int box, int port, int blockId, int on, int motion);
+    void send_cmd180(int box, int port, int blockId, int on, int motion);
+    void send_brawnMem(int on, int port, int blockId, int box, int motion);
+    void send_t20GT(int on, int blockId, int box, int motion);
+    void send_rgb(int red, int green, int blue, int led, int row);
+
+public slots:
+    // One step of playback at line position x.
+    void receive_frame(int x);
+    // Both step at the line's next frame: x = redLineX + zoom.
+    void timerframe();
+    void frameChangedslot(int ignored);
+    void cmdpushstart(int value);
+    void change_color_mode();
+
+private:
+    void emitFor(int family, int box, int port, int blockId, int on, int motion);
+    void previewOnSender(int family, int box, int port, int block);
+
+    lw::LightProject& project_;
+    RowSend rows_[lw::MAX_ROWS];
+    sendcmdthread* senders_[SENDERS] = {};
+    std::unique_ptr<QThread> threads_[SENDERS];
+};
