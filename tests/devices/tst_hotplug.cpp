@@ -1,5 +1,6 @@
 // Recognising boxes by interface path, and what arrivals and removals lead to.
 #include "devices/hotplug.h"
+#include "devices/power.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -77,6 +78,24 @@ private slots:
         QCOMPARE(rediscover.size(), rediscoveries);
         QCOMPARE(notice.size(), box >= 0 ? 1 : 0);
         if (box >= 0) QCOMPARE(notice[0], (QList<QVariant>{path, box}));
+    }
+
+    // Sleep is announced at once; resume asks for the restart half a second later, once.
+    void sleepAndResume() {
+        PowerMonitor power; // works without a system bus too: the signal just never comes
+        QSignalSpy suspending(&power, &PowerMonitor::suspending);
+        QSignalSpy restart(&power, &PowerMonitor::restartRequested);
+        power.prepareForSleep(true);
+        QCOMPARE(suspending.size(), 1);
+        QCOMPARE(restart.size(), 0);
+        QElapsedTimer clock;
+        clock.start();
+        power.prepareForSleep(false);
+        QCOMPARE(restart.size(), 0);
+        QVERIFY(restart.wait(2000));
+        QVERIFY(clock.elapsed() >= PowerMonitor::RESUME_DELAY_MS - 5);
+        QTest::qWait(100);
+        QCOMPARE(restart.size(), 1);
     }
 };
 
