@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+
 using namespace lw;
 using namespace lwtest;
 
@@ -32,20 +34,29 @@ private slots:
                 addBlock(*p, r, 5 + j * 20, 5 + j * 20 + 20, j & 1, LEDS,
                          [](int) { return packRgb(7, 7, 7); });
 
+        // ThreadSanitizer cannot see Qt's own locks (they are not built for it), so both jobs
+        // are queued before the thread starts, the thread ends itself, and the worker's signals are counted
+        // on its own thread with atomics; what the tool then watches is the model shared between the worker
+        // and this thread, which is the point here.
         QThread thread;
         thread.setObjectName("project");
-        auto* worker = new DataProcessing(*p);
+        auto worker = std::make_unique<DataProcessing>(*p);
         worker->moveToThread(&thread);
-        connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
-        thread.start();
-        // The worker's signals arrive queued on this thread, as in the main window.
-        QObject sink;
-        int started = 0, stopped = 0, failed = 0, filled = 0, openFailed = 0;
-        connect(worker, &DataProcessing::startloadingview, &sink, [&] { ++started; });
-        connect(worker, &DataProcessing::stoploadingview, &sink, [&] { ++stopped; });
-        connect(worker, &DataProcessing::send_save_failed, &sink, [&] { ++failed; });
-        connect(worker, &DataProcessing::send_data, &sink, [&] { ++filled; });
-        connect(worker, &DataProcessing::send_open_failed, &sink, [&] { ++openFailed; });
+        std::atomic<int> started{0}, stopped{0}, failed{0}, filled{0}, openFailed{0};
+        connect(
+            worker.get(), &DataProcessing::startloadingview, worker.get(), [&] { ++started; },
+            Qt::DirectConnection);
+        connect(
+            worker.get(), &DataProcessing::stoploadingview, worker.get(), [&] { ++stopped; },
+            Qt::DirectConnection);
+        connect(
+            worker.get(), &DataProcessing::send_save_failed, worker.get(), [&] { ++failed; },
+            Qt::DirectConnection);
+        connect(
+            worker.get(), &DataProcessing::send_data, worker.get(), [&] { ++filled; }, Qt::DirectConnection);
+        connect(
+            worker.get(), &DataProcessing::send_open_failed, worker.get(), [&] { ++openFailed; },
+            Qt::DirectConnection);
 
         // The GUI thread's work while the worker runs: read every row as the timeline does
         // and recolour whole blocks as painting does (all LEDs of a block in one go).
@@ -74,13 +85,36 @@ private slots:
         };
 
         savedOnce = false;
-        QMetaObject::invokeMethod(worker, "slot_SaveScript", Qt::QueuedConnection, Q_ARG(QString, file));
-        while (stopped == 0) {
+        QMetaObject::invokeMethod(worker.get(), "slot_SaveScript", Qt::QueuedConnection,
+                                  Q_ARG(QString, file));
+        QMetaObject::invokeMethod(worker.get(), "slot_openScript", Qt::QueuedConnection,
+                                  Q_ARG(QString, file));
+        // The thread ends itself after the two jobs, so this thread only joins it; as
+        // QThread::wait() synchronises through Qt's own lock, the end is also told through an
+        // atomic.
+        std::atomic<bool> jobsDone{false};
+        QMetaObject::invokeMethod(
+            worker.get(),
+            [&] {
+                jobsDone = true;
+                thread.quit();
+            },
+            Qt::QueuedConnection);
+        thread.start();
+        long savingRounds = 0;
+        while (filled < ROWS && openFailed == 0 && failed == 0) {
             guiWork();
-            QCoreApplication::processEvents();
+            if (stopped == 0) ++savingRounds;
         }
-        QCOMPARE(started, 1);
-        QCOMPARE(failed, 0);
+        QVERIFY(thread.wait(60000));
+        QVERIFY(jobsDone);
+        worker.reset();
+        QCOMPARE(started.load(), 1);
+        QCOMPARE(stopped.load(), 1);
+        QCOMPARE(failed.load(), 0);
+        QCOMPARE(openFailed.load(), 0);
+        QCOMPARE(filled.load(), ROWS);
+        QVERIFY(savingRounds > 0);
         QCoreApplication::processEvents(); // savedOnce is set on this thread
         QVERIFY(savedOnce);
 
@@ -96,16 +130,6 @@ private slots:
                 QCOMPARE(v[k], v[4]);
         }
 
-        // Open it back on the worker while the GUI thread goes on.
-        QMetaObject::invokeMethod(worker, "slot_openScript", Qt::QueuedConnection, Q_ARG(QString, file));
-        while (filled < ROWS && openFailed == 0) {
-            guiWork();
-            QCoreApplication::processEvents();
-        }
-        thread.quit();
-        QVERIFY(thread.wait(60000));
-        QCOMPARE(openFailed, 0);
-        QCOMPARE(filled, ROWS);
         QVERIFY(reads > 0);
         QCOMPARE(broken, 0L);
         QCOMPARE(torn, 0L);
