@@ -309,6 +309,7 @@ QString DataProcessing::writeFile(const QString& saving, const QString& file) {
     if (!db_.commit()) return tr("Cannot save %1: %2").arg(file, describe(db_.lastError()));
     qDebug() << "slot_SaveScript" << describe(query.lastError())
              << QTime::currentTime().toString("hh:mm:ss.zzz");
+    written = total; // rows edited during the save may have changed the count
     advance(0);
     return QString();
 }
