@@ -1,0 +1,351 @@
+#include "layout/taichi.h"
+
+#include "app/appglobals.h"
+#include "timeline/lightproject.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace lw {
+
+namespace {
+
+const QColor kOutline(100, 100, 100); // sector and picture outlines
+const QColor kGap(22, 22, 22);        // between the rings
+const QColor kHubDisc(45, 45, 45);    // behind the hub pictures
+
+const char* const kBlade = "Images/Orbix_b.png";
+const char* const kLogo = "Images/VKLOGO.png";
+const char* const kB5 = "Images/b5_b.png";
+const char* const kB6 = "Images/b6_b.png";
+const char* const kDaz = "Images/DAZ Aredude.png";
+
+// The pictures as read from Images/ beside the executable, once per run (GUI thread).
+const QImage& sourcePicture(const char* path) {
+    static QHash<QString, QImage> loaded;
+    const QString key = QString::fromLatin1(path);
+    auto it = loaded.find(key);
+    if (it == loaded.end()) {
+        QImage image(appPaths().languageDir + key);
+        if (image.isNull()) qDebug() << "RingMap: no picture" << appPaths().languageDir + key;
+        it = loaded.insert(key, image);
+    }
+    return it.value();
+}
+
+int validCount(RingKind kind, int ledCount) {
+    const int n = ringLedCount(kind, ledCount);
+    if (n < 1 || n > MAX_LEDS) {
+        qWarning() << "RingMap: an LED count of" << n << "is not a ring; the map has no LEDs";
+        return 0;
+    }
+    return n;
+}
+
+} // namespace
+
+RingMap::RingMap(RingKind kind, int ledCount, double ratio, int size, QWidget* parent)
+    : QWidget(parent), kind_(kind), count_(validCount(kind, ledCount)), ratio_(ratio), size_(size) {
+    rebuildLayout();
+    colours_.assign(size_t(MAX_ROWS) * size_t(layout_.ledCount), Rgb());
+    brushes_.assign(MAX_ROWS, Rgb());
+    hub_ = ringHubGeometry(kind, size_);
+    resize(size_ + 10, size_ + 10);
+}
+
+void RingMap::rebuildLayout() {
+    layout_ = lw::ringLayout(kind_, count_, ratio_, deviceType_);
+}
+
+bool RingMap::validRow(int row, const char* what) const {
+    if (row >= 0 && row < MAX_ROWS) return true;
+    qWarning() << "RingMap:" << what << "row" << row << "is not a device row";
+    return false;
+}
+
+void RingMap::set_device_info(int deviceType, int box, int port, int family, int row) {
+    deviceType_ = deviceType;
+    box_ = box;
+    port_ = port;
+    family_ = family;
+    if (validRow(row, "set_device_info")) row_ = row;
+    rebuildLayout(); // the DX water block's ring is turned
+    update();
+}
+
+void RingMap::change_size(int size) {
+    if (size < 2) {
+        qWarning() << "RingMap: size" << size << "refused";
+        return;
+    }
+    size_ = size;
+    hub_ = ringHubGeometry(layout_.kind, size_);
+    penWidth_ = 3;
+    pictures_.clear();
+    resize(size_ + 10, size_ + 10);
+    update();
+}
+
+QColor RingMap::ledColor(int row, int i) const {
+    if (row < 0 || row >= MAX_ROWS || i < 0 || i >= layout_.ledCount) return QColor(0, 0, 0);
+    const Rgb& c = led(row, i);
+    return QColor(c.r, c.g, c.b);
+}
+
+QColor RingMap::brushColor() const {
+    const Rgb& c = brushes_[size_t(row_)];
+    return QColor(c.r, c.g, c.b);
+}
+
+void RingMap::blankRow(int row) {
+    for (int i = 0; i < layout_.ledCount; ++i)
+        led(row, i) = Rgb();
+}
+
+// ---- slots ---------------------------------------------------------------------------
+
+void RingMap::setRGB(int r, int g, int b) {
+    brushes_[size_t(row_)] = Rgb{r, g, b};
+    update();
+}
+
+void RingMap::set_rgb_map(int) {
+    update();
+}
+
+void RingMap::save_map() {
+    blankRow(row_);
+    update();
+}
+
+void RingMap::save_editmap(int, int row) {
+    if (!validRow(row, "save_editmap")) return;
+    blankRow(row);
+    update();
+}
+
+void RingMap::set_fan_color(int blockId, int row) {
+    if (row != row_) return;
+    blockId_ = blockId;
+    update();
+}
+
+void RingMap::set_black_color(int row) {
+    if (row != row_) return;
+    blankRow(row_);
+    update();
+}
+
+void RingMap::receive_id(int blockId, int) {
+    blockId_ = blockId;
+}
+
+void RingMap::receive_fan_Num(int row) {
+    if (validRow(row, "receive_fan_Num")) row_ = row;
+}
+
+// ---- operations called by the container ----------------------------------------------
+
+void RingMap::set_led_rgb(int red, int green, int blue, int i, int row) {
+    if (row != row_ || i < 0 || i >= layout_.ledCount) return;
+    led(row_, i) = Rgb{red, green, blue};
+    if (i == layout_.ledCount - 1) update();
+}
+
+void RingMap::set_all_led() {
+    const Rgb brush = brushes_[size_t(row_)];
+    for (int i = 0; i < layout_.ledCount; ++i)
+        led(row_, i) = brush;
+    emitEveryLed(true);
+    LightProject::instance().edit_pending = true;
+    update();
+}
+
+void RingMap::emitEveryLed(bool newblockToo) {
+    for (int i = 0; i < layout_.ledCount; ++i) {
+        // Read the colour afresh: a receiver may change the block id in between.
+        const Rgb c = led(row_, i);
+        if (newblockToo) emit sendnewblock(c.r, c.g, c.b, i, deviceType_);
+        emit send_comput_rgb(c.r, c.g, c.b, i, blockId_, box_, port_, row_, family_);
+    }
+}
+
+void RingMap::changeLed(int k, bool paint, bool everyLedNewblock) {
+    led(row_, k) = paint ? brushes_[size_t(row_)] : Rgb();
+    const Rgb c = led(row_, k);
+    emit sendnewblock(c.r, c.g, c.b, k, deviceType_);
+    emitEveryLed(everyLedNewblock);
+}
+
+// ---- mouse ---------------------------------------------------------------------------
+
+void RingMap::mousePressEvent(QMouseEvent* event) {
+    event->accept(); // a press on the map never drags the container
+    const bool left = event->button() == Qt::LeftButton;
+    const bool right = event->button() == Qt::RightButton;
+    if (left || right) {
+        if (left)
+            leftHeld_ = true;
+        else
+            rightHeld_ = true;
+        pressPos_ = event->pos();
+        emit send_mouse_press(pressPos_, row_);
+        const int k = ringHit(layout_, pressPos_.x(), pressPos_.y(), size_);
+        if (k >= 0) changeLed(k, left, true);
+    }
+    LightProject::instance().edit_pending = true;
+    update();
+}
+
+void RingMap::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+    if (leftHeld_ || rightHeld_) {
+        const int k = ringHit(layout_, event->pos().x(), event->pos().y(), size_);
+        if (k >= 0) changeLed(k, leftHeld_, false);
+    }
+    update();
+}
+
+void RingMap::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    // Each button clears its own flag, so a later drag with another button neither paints
+    // nor blanks by a flag left over from an earlier press.
+    if (event->button() == Qt::LeftButton) leftHeld_ = false;
+    if (event->button() == Qt::RightButton) rightHeld_ = false;
+}
+
+// ---- painting ------------------------------------------------------------------------
+
+QPixmap RingMap::picture(const char* path, int d) {
+    for (const CachedPicture& c : pictures_)
+        if (c.path == path && c.size == d) return c.pixmap;
+    const QImage& source = sourcePicture(path);
+    QPixmap pixmap;
+    if (!source.isNull() && d > 0)
+        pixmap = QPixmap::fromImage(source.scaled(d, d, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    pictures_.push_back({path, d, pixmap});
+    return pixmap;
+}
+
+void RingMap::drawRingedPicture(QPainter& p, const char* path, int offset, int d) {
+    const QPixmap pixmap = picture(path, d);
+    if (!pixmap.isNull()) p.drawPixmap(offset, offset, pixmap);
+    p.setPen(QPen(kOutline, penWidth_));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRect(offset, offset, d, d));
+}
+
+void RingMap::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double h = size_ / 2;
+    const QPointF centre(h, h);
+    const QPen sectorPen(kOutline, penWidth_);
+    for (int bi = 0; bi < layout_.bands.size(); ++bi) {
+        const RingBand& band = layout_.bands.at(bi);
+        // The outer ring fills the drawing square inside the margin.
+        const double outer = bi == 0 ? (size_ - 2 * margin_) / 2.0 : band.rMax * h;
+        const QRectF square(centre.x() - outer, centre.y() - outer, 2 * outer, 2 * outer);
+        p.setPen(sectorPen);
+        for (int k = 0; k < band.count; ++k) {
+            const int i = band.firstLed + k;
+            const RingSector s = ringSector(layout_, i);
+            p.setBrush(ledColor(i));
+            p.drawPie(square, s.qtStart() * 16, s.width * 16);
+        }
+        // The disc that covers the centre up to the next ring inwards.
+        const double inner = band.rMin * h;
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(kGap);
+        p.drawEllipse(centre, inner, inner);
+        if (bi == 0) {
+            p.save();
+            QPainterPath clip;
+            clip.addEllipse(centre, inner, inner);
+            p.setClipPath(clip);
+            paintBackdrop(p);
+            p.restore();
+        }
+    }
+    p.save();
+    QPainterPath hubClip;
+    const double hubR = layout_.hubRadius() * h;
+    hubClip.addEllipse(centre, hubR, hubR);
+    p.setClipPath(hubClip);
+    paintHub(p);
+    p.restore();
+}
+
+void RingMap::paintBackdrop(QPainter& p) {
+    // The fan blades show through the gaps between the rings.
+    const QPixmap blade = picture(kBlade, hub_.bladeSize);
+    if (!blade.isNull()) {
+        p.setOpacity(0.6);
+        p.drawPixmap(hub_.bladeOffset, hub_.bladeOffset, blade);
+        p.setOpacity(1.0);
+    }
+}
+
+void RingMap::paintHub(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kHubDisc);
+    p.drawEllipse(QRect(hub_.discOffset, hub_.discOffset, hub_.discSize, hub_.discSize));
+    drawRingedPicture(p, kLogo, hub_.logoOffset, hub_.logoSize);
+}
+
+// ---- the five classes ----------------------------------------------------------------
+
+TaiChi::TaiChi(int ledCount, double ratio, int size, QWidget* parent)
+    : RingMap(RingKind::TaiChi, ledCount, ratio, size, parent) {}
+
+void TaiChi::paintBackdrop(QPainter&) {} // one ring: everything inside it is the hub
+
+void TaiChi::paintHub(QPainter& p) {
+    const RingHubGeometry& g = hub();
+    const int type = deviceType();
+    if (type < 4) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kHubDisc);
+        p.drawEllipse(QRect(g.discOffset, g.discOffset, g.discSize, g.discSize));
+        drawRingedPicture(p, kBlade, g.bladeOffset, g.bladeSize);
+        drawRingedPicture(p, kLogo, g.logoOffset, g.logoSize);
+    }
+    const char* cover = nullptr;
+    switch (type) {
+    case 2:
+    case 8:
+        cover = kLogo;
+        break;
+    case 9:
+    case 12:
+        cover = kB5;
+        break;
+    case 13:
+        cover = kB6;
+        break;
+    case 14:
+        cover = kDaz;
+        break;
+    default:
+        break;
+    }
+    if (cover) drawRingedPicture(p, cover, g.bladeOffset, g.bladeSize);
+}
+
+TaiChi_18::TaiChi_18(int ledCount, double ratio, int size, QWidget* parent)
+    : RingMap(RingKind::TaiChi_18, ledCount, ratio, size, parent) {}
+
+TaiChi_30::TaiChi_30(int ledCount, double ratio, int size, QWidget* parent)
+    : RingMap(RingKind::TaiChi_30, ledCount, ratio, size, parent) {}
+
+TaiChi_54::TaiChi_54(int ledCount, double ratio, int size, QWidget* parent)
+    : RingMap(RingKind::TaiChi_54, ledCount, ratio, size, parent) {}
+
+TaiChi_Trio20::TaiChi_Trio20(int ledCount, double ratio, int size, QWidget* parent)
+    : RingMap(RingKind::TaiChi_Trio20, ledCount, ratio, size, parent) {}
+
+} // namespace lw
