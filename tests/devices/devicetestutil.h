@@ -7,9 +7,12 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace lwtest {
 
@@ -75,6 +78,34 @@ private:
     }
     std::shared_ptr<Log> log_;
 };
+
+// Starts a thread and returns once its event loop's dispatcher exists. The handshake through
+// an atomic lets ThreadSanitizer see that the thread's wake-up descriptor was made before
+// the first event is posted to it (Qt's own locks are invisible to the tool).
+inline void startThread(QThread& thread) {
+    std::atomic<bool> ready{false};
+    QMetaObject::Connection c = QObject::connect(
+        &thread, &QThread::started, &thread, [&ready] { ready.store(true, std::memory_order_release); },
+        Qt::DirectConnection);
+    thread.start();
+    while (!ready.load(std::memory_order_acquire))
+        std::this_thread::yield();
+    QObject::disconnect(c);
+}
+
+// Ends a thread's event loop and returns once the thread has finished with its events, again
+// with a handshake the tool can see (QThread::wait is built on Qt's own locks).
+inline void stopThread(QThread& thread) {
+    std::atomic<bool> done{false};
+    QMetaObject::Connection c = QObject::connect(
+        &thread, &QThread::finished, &thread, [&done] { done.store(true, std::memory_order_release); },
+        Qt::DirectConnection);
+    thread.quit();
+    thread.wait();
+    while (!done.load(std::memory_order_acquire))
+        std::this_thread::yield();
+    QObject::disconnect(c);
+}
 
 // A model, a registry and the sender of one box, all private to the test.
 struct SenderFixture {

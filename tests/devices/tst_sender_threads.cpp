@@ -1,12 +1,14 @@
 // Senders on threads of their own, as in playback: a frame's reports are never split by a
 // select report from the GUI thread, a block is never seen half-recoloured, and a
 // rediscovery may replace a box's handle under a playing sender. Run under ThreadSanitizer.
+// The frame calls are made from a plain thread standing for the sender's thread (one call at
+// a time, as its event loop makes them): Qt's event queue is not instrumented, so queued
+// calls would only show the tool Qt's own locking, not ours.
 #include "devicetestutil.h"
 
 #include "devices/discovery.h"
 #include "devices/virtualrig.h"
 
-#include <QThread>
 #include <QtTest>
 
 #include <atomic>
@@ -16,15 +18,16 @@ using namespace lw;
 using namespace lwtest;
 
 namespace {
-// Queues n frame calls on a sender living on another thread and waits until all ran.
-void play(sendcmdthread& s, const char* slot, int box, int port, int block, int calls) {
-    for (int i = 0; i < calls; ++i)
-        QMetaObject::invokeMethod(&s, slot, Qt::QueuedConnection, Q_ARG(int, box), Q_ARG(int, port),
-                                  Q_ARG(int, block), Q_ARG(int, 1), Q_ARG(int, 0));
-}
-void drain(sendcmdthread& s) {
-    QMetaObject::invokeMethod(
-        &s, [] {}, Qt::BlockingQueuedConnection);
+// Makes n frame calls of one family on the sender from a thread of their own.
+std::thread play(sendcmdthread& s, int family, int box, int port, int block, int calls) {
+    return std::thread([&s, family, box, port, block, calls] {
+        for (int i = 0; i < calls; ++i) {
+            if (family == 1)
+                s.send_Command_36(box, port, block, 1, 0);
+            else
+                s.send_Command_180(box, port, block, 1, 0);
+        }
+    });
 }
 } // namespace
 
@@ -36,9 +39,6 @@ private slots:
         auto log = f.record(1, 0);
         for (int led = 0; led < 38; ++led)
             f.paint(0, 0, 1, led, 7, 7, 7);
-        QThread thread;
-        f.sender.moveToThread(&thread);
-        thread.start();
 
         // Another thread recolours the whole block, one level for all LEDs at a time.
         std::atomic<bool> stop{false};
@@ -49,14 +49,12 @@ private slots:
                     w.setLed(0, 1, led, level, level, level);
             }
         });
-        play(f.sender, "send_Command_36", 0, 0, 1, 400);
+        std::thread sender = play(f.sender, 1, 0, 0, 1, 400);
         for (int i = 0; i < 200; ++i)
             f.sender.device_cmd36(0, 0, i % 2);
-        drain(f.sender);
+        sender.join();
         stop = true;
         editor.join();
-        thread.quit();
-        thread.wait();
 
         // The log must be a sequence of whole frames and whole selects: report 1, report 2, read.
         const QList<QByteArray> ops = log->take();
@@ -96,18 +94,12 @@ private slots:
         f.registry.setTransport(std::move(rig));
         discoverBoxes(f.registry, false);
         f.paint(0, 0, 1, 0, 9, 9, 9);
-        QThread thread;
-        f.sender.moveToThread(&thread);
-        thread.start();
-        play(f.sender, "send_Command_180", 0, 0, 1, 2000);
+        std::thread sender = play(f.sender, 4, 0, 0, 1, 2000);
         for (int i = 0; i < 20; ++i)
             discoverBoxes(f.registry, false);
-        drain(f.sender);
+        sender.join();
         const long before = vr->stats(4, 0).reports;
-        play(f.sender, "send_Command_180", 0, 0, 1, 10);
-        drain(f.sender);
-        thread.quit();
-        thread.wait();
+        play(f.sender, 4, 0, 0, 1, 10).join();
         QCOMPARE(vr->stats(4, 0).opens, 21L);
         QCOMPARE(vr->stats(4, 0).openHandles, 1L);
         QCOMPARE(vr->stats(4, 0).reports, before + 10);

@@ -122,8 +122,8 @@ private slots:
         QThread ta, tb;
         a.sender.moveToThread(&ta);
         b.moveToThread(&tb);
-        ta.start();
-        tb.start();
+        startThread(ta);
+        startThread(tb);
         play(a.sender, "send_Command_36", 0, 50);
         play(b, "send_Command_180", 1, 50);
         drain(a.sender);
@@ -132,10 +132,8 @@ private slots:
         play(b, "send_Command_180", 1, 100);
         drain(b);
         drain(a.sender);
-        ta.quit();
-        tb.quit();
-        ta.wait();
-        tb.wait();
+        stopThread(ta);
+        stopThread(tb);
         QCOMPARE(int(trio.takeWrites().size()), 100); // 50 frames of 2 reports, then nothing
         QCOMPARE(int(quad.takeWrites().size()), 150); // every frame
     }
