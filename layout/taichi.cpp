@@ -1,6 +1,7 @@
 #include "layout/taichi.h"
 
 #include "app/appglobals.h"
+#include "layout/devicecatalog.h"
 #include "timeline/lightproject.h"
 
 #include <QDebug>
@@ -347,5 +348,24 @@ TaiChi_54::TaiChi_54(int ledCount, double ratio, int size, QWidget* parent)
 
 TaiChi_Trio20::TaiChi_Trio20(int ledCount, double ratio, int size, QWidget* parent)
     : RingMap(RingKind::TaiChi_Trio20, ledCount, ratio, size, parent) {}
+
+RingMap* createRingMap(int deviceType, int size, QWidget* parent) {
+    const DeviceInfo* d = deviceInfo(deviceType);
+    if (!d) return nullptr;
+    switch (d->map) {
+    case MapClass::TaiChi:
+        return new TaiChi(d->leds, d->ringRatio, size, parent);
+    case MapClass::TaiChi_18:
+        return new TaiChi_18(d->leds, d->ringRatio, size, parent);
+    case MapClass::TaiChi_30:
+        return new TaiChi_30(d->leds, d->ringRatio, size, parent);
+    case MapClass::TaiChi_54:
+        return new TaiChi_54(d->leds, d->ringRatio, size, parent);
+    case MapClass::TaiChi_Trio20:
+        return new TaiChi_Trio20(d->leds, d->ringRatio, size, parent);
+    default:
+        return nullptr;
+    }
+}
 
 } // namespace lw

@@ -12,7 +12,7 @@
 // Built and used on the GUI thread only; the preview calls arrive there queued.
 //
 // How the container uses a map:
-//   map = new TaiChi(12, 0.8, fanSize, container);
+//   map = createRingMap(deviceType, fanSize, container); // or new TaiChi(12, 0.8, ...)
 //   map->set_device_info(deviceType, box, port, family, row);
 //   connect the signals sendnewblock, send_comput_rgb, send_fan_Num (re-emitted) and
 //   send_mouse_press (to its receive_location); its send_id, save_rgb_map and
@@ -184,5 +184,10 @@ class TaiChi_Trio20 : public RingMap {
 public:
     TaiChi_Trio20(int ledCount, double ratio, int size, QWidget* parent = nullptr);
 };
+
+// The ring map of a device code, built with the catalog's LED count and ring ratio
+// (codes 1, 8, 9, 12, 13: TaiChi of 12; 2, 14: of 6; 3: of 9; 4: TaiChi_18; 5: TaiChi_30;
+// 16: TaiChi_Trio20; 17: TaiChi_54). nullptr for a code whose map is not a ring.
+RingMap* createRingMap(int deviceType, int size, QWidget* parent = nullptr);
 
 } // namespace lw

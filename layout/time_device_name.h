@@ -3,7 +3,8 @@
 // 25 pixels per row so that it lines up with the timeline's rows. A left press on a label
 // selects that row; the selected row is shown in dark red. GUI thread only.
 //
-// The canvas builder calls clear_device() and set_dx_pair(...) before a rebuild, then
+// The canvas builder calls clear_device() and set_dx_pair(deviceCounters().dxWaterBlocks,
+// deviceCounters().dxFans) (layout/controllersetup.h) before a rebuild, then
 // init_device(code, row) for every row; the main window calls select_device(row) when a
 // row is selected elsewhere and connects send_fannum to its receive_edit_fan.
 #include <QLabel>

@@ -325,6 +325,42 @@ private slots:
         QCOMPARE(map->ledColor(3), kBrush);
     }
 
+    // The map of each ring code comes with the catalog's class, LED count and ratio.
+    void mapOfEachCode_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("1") << 1 << "lw::TaiChi" << 12 << 0.8;
+        QTest::newRow("2") << 2 << "lw::TaiChi" << 6 << 0.8;
+        QTest::newRow("3") << 3 << "lw::TaiChi" << 9 << 0.8;
+        QTest::newRow("4") << 4 << "lw::TaiChi_18" << 18 << 0.8;
+        QTest::newRow("5") << 5 << "lw::TaiChi_30" << 30 << 0.85;
+        QTest::newRow("13") << 13 << "lw::TaiChi" << 12 << 0.8;
+        QTest::newRow("14") << 14 << "lw::TaiChi" << 6 << 0.8;
+        QTest::newRow("16") << 16 << "lw::TaiChi_Trio20" << 36 << 0.85;
+        QTest::newRow("17") << 17 << "lw::TaiChi_54" << 54 << 0.85;
+        QTest::newRow("6 is not a ring") << 6 << "" << 0 << 0.0;
+        QTest::newRow("18 is not a ring") << 18 << "" << 0 << 0.0;
+        QTest::newRow("unknown") << 33 << "" << 0 << 0.0;
+    }
+    void mapOfEachCode() {
+        QFETCH(int, code);
+        QFETCH(QString, className);
+        QFETCH(int, count);
+        QFETCH(double, ratio);
+        std::unique_ptr<RingMap> map(createRingMap(code, 80));
+        if (className.isEmpty()) {
+            QVERIFY(!map);
+            return;
+        }
+        QVERIFY(map);
+        QCOMPARE(QString::fromLatin1(map->metaObject()->className()), className);
+        QCOMPARE(map->ledCount(), count);
+        QCOMPARE(map->ratio(), ratio);
+        QCOMPARE(map->size(), QSize(90, 90));
+    }
+
     // Every class paints without a picture folder and draws its LEDs' colours in place.
     void paintsItsColours_data() {
         QTest::addColumn<RingKind>("kind");
