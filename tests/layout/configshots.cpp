@@ -10,15 +10,30 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QScreen>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace {
 
+// On a real display (for instance under xvfb-run) the whole screen is taken, as a user sees
+// it; offscreen the page draws itself into the picture.
 void shoot(Controller_view& page, const QString& file) {
     QApplication::processEvents();
-    if (!page.grab().save(file))
+    QPixmap shot;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        page.move(0, 0);
+        QEventLoop settle;
+        QTimer::singleShot(300, &settle, &QEventLoop::quit);
+        settle.exec();
+        shot = page.screen()->grabWindow(0);
+    } else {
+        shot = page.grab();
+    }
+    if (!shot.save(file))
         std::fprintf(stderr, "could not write %s\n", qPrintable(file));
     else
         std::printf("%s\n", qPrintable(file));

@@ -120,6 +120,22 @@ private slots:
         deviceCounters().reset();
     }
 
+    // Every picture the page shows is drawn by the build.
+    void everyPictureIsBuilt() {
+        QStringList paths{"background.png",  "controllerbox.png", "logo.png", "Warning.png",
+                          "VKP_tr20_GT.png", "BRAWNMEM.png",      "DX/1.png", "DX/2.png",
+                          "Vaultcase/1.png", "Vaultcase/2.png"};
+        for (int boxtype = 0; boxtype <= 4; ++boxtype)
+            for (int k = 1; k < deviceListOfBoxtype(boxtype).size(); ++k)
+                paths << QString::fromLatin1(familyInfo(boxtype)->pictureFolder).mid(7) + QString::number(k) +
+                             ".png";
+        for (const QString& path : paths) {
+            const QImage image(appPaths().languageDir + "Images/" + path);
+            QVERIFY2(!image.isNull(), qPrintable(path));
+        }
+        QCOMPARE(paths.size(), 10 + 9 + 18 + 20 + 21 + 21);
+    }
+
     // Two columns: the ninth controller opens the second at (180, 20). Each controller takes
     // the first family it answers in; the first is selected and its ports shown.
     void listGeometry() {
