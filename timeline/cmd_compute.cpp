@@ -185,30 +185,39 @@ void cmd_compute::receive_frame(int x) {
         const int32_t* x1 = row->b_x1;
         const int32_t* x2 = row->b_x2;
         const int last = n - 1;
+        // The row cannot change while its read lock is held; the send state is this
+        // thread's alone, kept in locals through the walk.
+        const int firstStart = x1[1];
+        const int lastEnd = x2[last];
+        bool sent = s.sent, inBlock = s.inBlock;
+        int idle = s.idle;
         for (int j = 1; j <= n; ++j) {
             // 1. keep-alive: an off-signal is due again after KEEP_ALIVE_STEPS steps
-            if (!s.sent && ++s.idle >= KEEP_ALIVE_STEPS) {
-                s.sent = true;
-                s.idle = 0;
+            if (!sent && ++idle >= KEEP_ALIVE_STEPS) {
+                sent = true;
+                idle = 0;
             }
-            const int nextStart = j + 1 < MAX_BLOCK_IDS ? x1[j + 1] : 0;
-            if (x < x1[1] && s.sent) { // 2. before the first block
+            const int nextStart = j < MAX_BLOCK_ID ? x1[j + 1] : 0;
+            if (x < firstStart && sent) { // 2. before the first block
                 emitFor(family, box, port, j, 0, 0);
-                s.sent = false;
+                sent = false;
             } else if (x1[j] <= x && x < x2[j]) { // 3. inside block j
-                s.inBlock = true;
-                s.sent = true;
+                inBlock = true;
+                sent = true;
                 emitFor(family, box, port, j, 1, row->block_motion[j]);
-            } else if (x >= x2[j] && x < nextStart && s.sent) { // 4. in the gap after block j
+            } else if (x >= x2[j] && x < nextStart && sent) { // 4. in the gap after block j
                 emitFor(family, box, port, j, 0, 0);
-                s.sent = false;
-            } else if (x > x2[last] && s.inBlock && s.sent) { // 5. past the last block
+                sent = false;
+            } else if (x > lastEnd && inBlock && sent) { // 5. past the last block
                 emitFor(family, box, port, ownId ? j : last, 0, 0);
-                s.sent = false;
+                sent = false;
             }
             // 6. a row without a first block
-            if (x1[1] == 0) emitFor(family, box, port, ownId ? j : n - 1, 0, 0);
+            if (firstStart == 0) emitFor(family, box, port, ownId ? j : n - 1, 0, 0);
         }
+        s.sent = sent;
+        s.inBlock = inBlock;
+        s.idle = idle;
     }
 }
 

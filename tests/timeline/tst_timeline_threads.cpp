@@ -1,8 +1,8 @@
 // Playback on its own thread while the GUI thread edits: receive_frame walks the block
 // tables of every row as fast as it can while the editor creates, inserts, deletes, undoes,
-// pastes, moves, resizes and rescales blocks and paints LEDs (with their previews on the
-// senders' threads). Under ThreadSanitizer it must report nothing; everywhere, the reader
-// never sees a row out of order and every row ends consistent.
+// pastes, moves, resizes and rescales blocks and paints LEDs through the playback driver.
+// Under ThreadSanitizer it must report nothing; everywhere, the reader never sees a row out
+// of order and every row ends consistent.
 #include "devices/sendcmdthread.h"
 #include "timeline/cmd_compute.h"
 #include "timeline/timelineeditor.h"
@@ -34,10 +34,15 @@ private slots:
         p->deviceCount = ROWS;
         TimelineEditor ed(*p);
 
+        // ThreadSanitizer cannot see Qt's own locks (Qt is not built for it), so nothing
+        // crosses threads through Qt's event queue here: the playback job is queued before
+        // its thread starts and ends the thread itself, the senders stay on this thread (the
+        // previews of painted LEDs reach them without crossing), and the frame signals are
+        // counted on the playback thread. What the tool watches is the model and the send
+        // state shared between the editor and playback, which is the point.
         QThread playbackThread;
-        auto* cmd = new cmd_compute(*p);
-        // The frame signals would flood the senders' queues at this pace; the previews of
-        // painted LEDs still reach them.
+        playbackThread.setObjectName(QStringLiteral("playback"));
+        auto* cmd = new cmd_compute(*p, cmd_compute::SenderThreads::Caller);
         for (int i = 0; i < cmd_compute::SENDERS; ++i)
             QObject::disconnect(cmd, nullptr, cmd->sender(i), nullptr);
         std::atomic<long> signalsSent{0}, steps{0}, disorder{0};
@@ -50,7 +55,6 @@ private slots:
         for (int r = 0; r < ROWS; ++r)
             cmd->assign_row(r, 0, r, r % 5);
         cmd->moveToThread(&playbackThread);
-        playbackThread.start();
         ed.setPlayback(cmd);
 
         std::atomic<bool> stop{false}, running{false};
@@ -66,9 +70,12 @@ private slots:
                         if (!checkConsistency(*p->readRow(r), 8).isEmpty()) ++disorder;
                     ++steps;
                 }
+                QThread::currentThread()->quit();
             },
             Qt::QueuedConnection);
-        QTRY_VERIFY(running.load());
+        playbackThread.start();
+        while (!running.load())
+            QThread::yieldCurrentThread();
 
         std::mt19937 rng(7);
         auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -133,9 +140,8 @@ private slots:
                 QCOMPARE(checkConsistency(*p, r), QString());
         }
         stop = true;
-        playbackThread.quit();
-        QVERIFY(playbackThread.wait(10000));
-        delete cmd; // stops the senders' threads
+        QVERIFY(playbackThread.wait(60000));
+        delete cmd;
         qInfo() << "playback steps" << steps.load() << "signals" << signalsSent.load();
         QCOMPARE(disorder.load(), 0L);
         QVERIFY(steps.load() > 0);

@@ -1,0 +1,293 @@
+// The timeline's widgets offscreen: how a block paints its LEDs, the ruler's wheel zoom, and
+// mouse gestures on blocks and on the track (resize, move, scrub) reaching the model through
+// the editor's rules.
+#include "timeline/colorblock.h"
+#include "timeline/timebar.h"
+#include "timeline/timeruler.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace lw;
+
+namespace {
+void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+void press(QWidget* w, QPoint pos) {
+    mouse(w, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
+}
+void drag(QWidget* w, QPoint pos) {
+    mouse(w, QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton);
+}
+void hover(QWidget* w, QPoint pos) {
+    mouse(w, QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton);
+}
+void release(QWidget* w, QPoint pos) {
+    mouse(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
+}
+void wheel(QWidget* w, int delta) {
+    QWheelEvent e(QPointF(100, 10), QPointF(100, 10), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+// What the widget itself paints over a magenta ground (no window background).
+QImage renderOf(QWidget* w, QRect area) {
+    QImage img(area.size(), QImage::Format_RGB32);
+    img.fill(QColor(255, 0, 255));
+    w->render(&img, QPoint(), QRegion(area), QWidget::DrawChildren);
+    return img;
+}
+} // namespace
+
+class TestTimelineWidgets : public QObject {
+    Q_OBJECT
+    std::unique_ptr<LightProject> p;
+
+    // A TimeBar with row 0 (12 LEDs on box 0, port 0) holding blocks painted at xs.
+    std::unique_ptr<TimeBar> timeBar(std::initializer_list<int> xs) {
+        {
+            auto d = p->writeDevices();
+            d[0].Box = 0;
+            d[0].Device = 0;
+            d[0].LED_Num = 12;
+            d[0].Product = FAMILY_36;
+            d[0].DeviceType = 1;
+        }
+        p->deviceCount = 2;
+        auto tb = std::make_unique<TimeBar>(*p);
+        for (int x : xs) {
+            tb->set_line_pos(x);
+            for (int k = 0; k < 12; ++k) {
+                tb->newblock(200, 10 * k, 0, k, 1);
+                tb->save_color(200, 10 * k, 0, k, tb->editor().currentId(), 0, 0, 0, FAMILY_36);
+            }
+            tb->pushsave();
+        }
+        return tb;
+    }
+    QList<int> spans(int row) const {
+        QList<int> s;
+        auto r = p->readRow(row);
+        for (int j = 1; j < r->block_id; ++j)
+            s << r->b_x1[j] << r->b_x2[j];
+        return s;
+    }
+
+private slots:
+    void init() { p = std::make_unique<LightProject>(); }
+    void cleanup() { p.reset(); }
+
+    void aBlockPaintsOneStopPerLed() {
+        ColorBlock b(0, 1, 2, 1); // 6 LEDs
+        for (int k = 0; k < 6; ++k)
+            b.setLedColour(k, k < 3 ? 250 : 0, 0, k < 3 ? 0 : 250);
+        const QGradientStops stops = b.gradient().stops();
+        QCOMPARE(stops.size(), 6);
+        for (int k = 0; k < 6; ++k) {
+            QVERIFY(qFuzzyCompare(stops[k].first, 0.16 * (k + 1)));
+            QCOMPARE(stops[k].second, QColor(k < 3 ? 250 : 0, 0, k < 3 ? 0 : 250));
+        }
+        // Painted: red near the top stops, blue near the bottom ones.
+        const QImage img = renderOf(&b, QRect(0, 0, 50, 22));
+        const QColor top = img.pixelColor(25, 5), bottom = img.pixelColor(25, 19);
+        QVERIFY2(top.red() > 200 && top.blue() < 50, qPrintable(top.name()));
+        QVERIFY2(bottom.blue() > 200 && bottom.red() < 50, qPrintable(bottom.name()));
+    }
+
+    void stopsByDeviceType_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("stops");
+        QTest::addColumn<double>("spacing");
+        QTest::newRow("fan") << 1 << 12 << 0.083;
+        QTest::newRow("strip") << 14 << 6 << 0.16;
+        QTest::newRow("9 LEDs") << 3 << 9 << 0.1;
+        QTest::newRow("18") << 4 << 18 << 0.05;
+        QTest::newRow("30") << 5 << 30 << 0.03;
+        QTest::newRow("36") << 16 << 36 << 0.027;
+        QTest::newRow("54") << 17 << 54 << 0.018;
+        QTest::newRow("24") << 19 << 24 << 0.041;
+        QTest::newRow("memory") << 50 << 5 << 0.2;
+        QTest::newRow("no device") << 100 << 0 << 0.0;
+        QTest::newRow("keyboard has no block picture") << 20 << 0 << 0.0;
+    }
+    void stopsByDeviceType() {
+        QFETCH(int, type);
+        QFETCH(int, stops);
+        QFETCH(double, spacing);
+        int n = -1;
+        double s = -1;
+        QCOMPARE(ColorBlock::gradientFor(type, &n, &s), stops > 0);
+        QCOMPARE(n, stops);
+        QCOMPARE(s, spacing);
+        if (stops > 0) QCOMPARE(ColorBlock(0, 1, type, 1).gradient().stops().size(), stops);
+    }
+
+    void aBlockOfNoDeviceStaysBlank() {
+        ColorBlock b(0, 1, DEVICE_TYPE_NONE, 1);
+        for (int k = 0; k < 12; ++k)
+            b.setLedColour(k, 255, 255, 255);
+        const QImage img = renderOf(&b, QRect(0, 0, 50, 22));
+        for (int y = 0; y < 22; ++y)
+            for (int x = 0; x < 50; ++x)
+                QCOMPARE(img.pixelColor(x, y), QColor(255, 0, 255));
+    }
+
+    void theWheelZoomsBetweenItsLimits() {
+        Time ruler;
+        auto tb = timeBar({5});
+        connect(&ruler, &Time::send_change_size, tb.get(), &TimeBar::change_block_size);
+        QSignalSpy zooms(&ruler, &Time::send_change_size);
+        for (int i = 0; i < 4; ++i)
+            wheel(&ruler, 120);
+        QCOMPARE(ruler.secondWidth(), 400);
+        QCOMPARE(ruler.tickScale(), 16);
+        QCOMPARE(ruler.zoomLevel(), 4);
+        QCOMPARE(zooms.count(), 3);
+        QCOMPARE(zooms.at(0), (QList<QVariant>{1, 2}));
+        QCOMPARE(zooms.at(2), (QList<QVariant>{1, 8}));
+        QCOMPARE(ruler.label(60)->x(), -7 + 60 * 400);
+        QCOMPARE(p->zoom.load(), 8);
+        QCOMPARE(spans(0), (QList<int>{5, 405})); // a 50-frame block is 400 pixels wide
+        QCOMPARE(tb->block(0, 1)->width(), 400);
+        QVERIFY(tb->width() >= stripEnd(8));
+
+        wheel(&ruler, 120); // a fifth changes nothing
+        QCOMPARE(ruler.secondWidth(), 400);
+        QCOMPARE(zooms.count(), 3);
+        QCOMPARE(p->zoom.load(), 8);
+
+        wheel(&ruler, -120);
+        QCOMPARE(ruler.secondWidth(), 200);
+        QCOMPARE(zooms.last(), (QList<QVariant>{0, 4}));
+        QCOMPARE(spans(0), (QList<int>{5, 205}));
+    }
+
+    void rulerPressPlacesTheLine() {
+        Time ruler;
+        auto tb = timeBar({});
+        connect(&ruler, &Time::send_mouse_press, tb.get(), &TimeBar::receive_time_value);
+        connect(tb.get(), &TimeBar::send_white_line_pos, &ruler, &Time::receive_pos);
+        press(&ruler, QPoint(108, 5));
+        QCOMPARE(tb->editor().lineX(), 107);
+        QCOMPARE(tb->redLine()->x(), 107);
+        QCOMPARE(ruler.linePos(), 107);
+        QCOMPARE(ruler.marker()->x(), 101);
+    }
+
+    void resizingWithTheMouse() {
+        auto tb = timeBar({5, 105});
+        tb->edit_block(1, 0);
+        ColorBlock* b = tb->block(0, 1);
+        QVERIFY(b && b->isEditing());
+        hover(b, QPoint(47, 10));
+        QCOMPARE(b->cursor().shape(), Qt::SizeHorCursor);
+        const int steps = p->undo.undoCount();
+        press(b, QPoint(47, 10));
+        QVERIFY(b->isResizing());
+        drag(b, QPoint(81, 10));
+        QCOMPARE(b->width(), 81);
+        QCOMPARE(tb->durationLabel()->text(), QStringLiteral("1.62s")); // follows the drag
+        release(b, QPoint(81, 10));
+        QVERIFY(!b->isResizing());
+        QCOMPARE(spans(0), (QList<int>{5, 87, 105, 155})); // rounded up to the grid
+        QCOMPARE(b->width(), 82);
+        QCOMPARE(p->undo.undoCount(), steps + 1);
+        QCOMPARE(checkConsistency(*p, 0), QString());
+
+        press(b, QPoint(80, 10)); // over the neighbour: stops at its start
+        drag(b, QPoint(200, 10));
+        release(b, QPoint(200, 10));
+        QCOMPARE(spans(0), (QList<int>{5, 105, 105, 155}));
+        QCOMPARE(b->width(), 100);
+        QCOMPARE(tb->durationLabel()->text(), QStringLiteral("2s"));
+        QCOMPARE(checkConsistency(*p, 0), QString());
+    }
+
+    void aNarrowBlockCannotBeResized() {
+        auto tb = timeBar({5, 105});
+        tb->editor().resizeBlock(0, 2, 2);
+        tb->edit_block(2, 0);
+        ColorBlock* b = tb->block(0, 2);
+        QCOMPARE(b->width(), 2);
+        hover(b, QPoint(1, 10));
+        QVERIFY(b->cursor().shape() != Qt::SizeHorCursor);
+        press(b, QPoint(1, 10));
+        QVERIFY(!b->isResizing());
+        drag(b, QPoint(1, 10));
+        release(b, QPoint(1, 10));
+        QCOMPARE(spans(0), (QList<int>{5, 55, 105, 107}));
+        // A block being edited that is wide enough has the grip.
+        tb->edit_block(1, 0);
+        QVERIFY(tb->block(0, 1)->onResizeGrip(48));
+        QVERIFY(!tb->block(0, 1)->onResizeGrip(40));
+    }
+
+    void draggingMovesTheSelectedBlock() {
+        auto tb = timeBar({5, 105});
+        tb->edit_block(2, 0);
+        ColorBlock* b = tb->block(0, 2);
+        QSignalSpy moves(tb.get(), &TimeBar::frameselectionmove);
+        press(b, QPoint(10, 10));
+        drag(b, QPoint(111, 10)); // the block's start would land at 206: snapped to 205
+        QVERIFY(!tb->dropLabel()->isHidden());
+        QVERIFY(!tb->guideLine()->isHidden());
+        QCOMPARE(tb->dropLabel()->geometry(), QRect(205, 1, 50, ColorBlock::HEIGHT));
+        QVERIFY(tb->editor().blockDrag());
+        release(b, QPoint(111, 10));
+        QVERIFY(!tb->editor().blockDrag());
+        QCOMPARE(moves.count(), 1);
+        QCOMPARE(moves.first().first().toInt(), 205);
+        QCOMPARE(spans(0), (QList<int>{5, 55, 205, 255}));
+        QCOMPARE(tb->block(0, 2)->x(), 205);
+        QCOMPARE(p->ledColour(0, 0, 2, 11), packRgb(200, 110, 0)); // the colours came along
+    }
+
+    void theTrackPaintsRowsAndMotionMarkers() {
+        auto tb = timeBar({5, 105});
+        p->writeRow(0)->block_motion[2] = 1;
+        tb->openproject(0); // rebuilds the row from the model
+        QLabel* mark = tb->motionMark(0, 2);
+        QVERIFY(mark);
+        QCOMPARE(mark->geometry(), QRect(105, 0, 5, ROW_HEIGHT));
+        QVERIFY(!tb->motionMark(0, 1));
+        tb->block(0, 1)->hide();
+        tb->block(0, 2)->hide();
+        mark->hide();
+        tb->redLine()->hide();
+        const QImage img = renderOf(tb.get(), QRect(0, 0, 200, 60));
+        QCOMPARE(img.pixelColor(150, 10), QColor(40, 40, 40));
+        QCOMPARE(img.pixelColor(150, 25), QColor(100, 100, 100)); // separator below row 0
+        QCOMPARE(img.pixelColor(150, 26), QColor(100, 100, 100));
+        QCOMPARE(img.pixelColor(150, 27), QColor(40, 40, 40));
+        QCOMPARE(img.pixelColor(150, 50), QColor(100, 100, 100));
+    }
+
+    void scrubbingTheLine() {
+        auto tb = timeBar({5});
+        tb->set_line_pos(21);
+        QSignalSpy frames(tb.get(), &TimeBar::send_move_frame);
+        press(tb.get(), QPoint(23, 30)); // within 5 pixels of the line, on row 1
+        QVERIFY(tb->editor().lineGrabbed());
+        QCOMPARE(tb->editor().currentRow(), 1);
+        drag(tb.get(), QPoint(40, 30));
+        drag(tb.get(), QPoint(44, 30));
+        release(tb.get(), QPoint(44, 30));
+        QVERIFY(!tb->editor().lineGrabbed());
+        QCOMPARE(frames.count(), 2);
+        QCOMPARE(frames.at(0).first().toInt(), 39); // 40 is halfway between 39 and 41
+        QCOMPARE(frames.at(1).first().toInt(), 43);
+        QCOMPARE(tb->redLine()->x(), 43);
+        QCOMPARE(p->redLineX.load(), 43);
+        press(tb.get(), QPoint(200, 30)); // far from the line: no grab
+        drag(tb.get(), QPoint(300, 30));
+        QCOMPARE(frames.count(), 2);
+    }
+};
+
+QTEST_MAIN(TestTimelineWidgets)
+#include "tst_timeline_widgets.moc"
