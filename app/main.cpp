@@ -1,6 +1,8 @@
 // Program entry: one editor per user; a second start hands over to the first and exits.
 #include "app/appglobals.h"
 #include "app/vkrgblightplayer.h"
+#include "devices/devicesetup.h"
+#include "devices/power.h"
 #include "platform/singleinstance.h"
 #include "timeline/lightproject.h"
 
@@ -21,6 +23,15 @@ int main(int argc, char* argv[]) {
     }
     QObject::connect(&instance, &lw::SingleInstance::messageReceived, [](int code, int w, int l) {
         qDebug().noquote() << QStringLiteral("window message 0x%1 wParam %2 lParam %3").arg(code, 0, 16).arg(w).arg(l);
+    });
+
+    // The real USB stack, or the virtual rig ("--virtual-rig" or the "/VirtualRig" setting).
+    lw::setupDeviceTransport(app.arguments());
+    // Resuming from sleep restarts the program, which reopens every device.
+    lw::PowerMonitor power;
+    QObject::connect(&power, &lw::PowerMonitor::restartRequested, [&instance, &app] {
+        instance.release();
+        lw::restartProgram(app.arguments().mid(1));
     });
 
     int code = 0;

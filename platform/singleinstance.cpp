@@ -45,6 +45,15 @@ bool SingleInstance::acquire() {
     return true;
 }
 
+void SingleInstance::release() {
+    if (server_) {
+        server_->close();
+        delete server_;
+        server_ = nullptr;
+    }
+    if (lock_) lock_->unlock();
+}
+
 bool SingleInstance::sendMessage(int code, int wParam, int lParam, int timeoutMs) const {
     return sendWindowMessage(name_, code, wParam, lParam, timeoutMs);
 }

@@ -19,6 +19,8 @@ public:
 
     // True when this process is the first: the lock is held and the socket listens.
     bool acquire();
+    // Gives the lock and the socket up (before the program restarts itself).
+    void release();
     // Sends one message to the running instance; false when nobody listens.
     bool sendMessage(int code, int wParam, int lParam, int timeoutMs = 1000) const;
 
