@@ -1,6 +1,7 @@
 // The timeline's widgets offscreen: how a block paints its LEDs, the ruler's wheel zoom, and
 // mouse gestures on blocks and on the track (resize, move, scrub) reaching the model through
 // the editor's rules.
+#include "timeline/cmd_compute.h"
 #include "timeline/colorblock.h"
 #include "timeline/timebar.h"
 #include "timeline/timeruler.h"
@@ -265,6 +266,35 @@ private slots:
         QCOMPARE(img.pixelColor(150, 26), QColor(100, 100, 100));
         QCOMPARE(img.pixelColor(150, 27), QColor(40, 40, 40));
         QCOMPARE(img.pixelColor(150, 50), QColor(100, 100, 100));
+    }
+
+    // Play: the clock's frames reach cmd_compute on the playback thread, whose signals come
+    // back here queued.
+    void playingReachesThePlaybackThread() {
+        auto tb = timeBar({});
+        tb->set_line_pos(5);
+        for (int k = 0; k < 12; ++k) { // a long block, painted as the canvas would
+            tb->newblock(9, 9, 9, k, 1);
+            tb->save_color(9, 9, 9, k, tb->editor().currentId(), 0, 0, 0, FAMILY_36);
+        }
+        tb->editor().resizeBlock(0, 1, 2000, false);
+        QList<int> ons;
+        QThread* seenOn = nullptr;
+        QObject here;
+        connect(tb->playback(), &cmd_compute::send_cmd36, &here, [&](int box, int port, int id, int on, int) {
+            if (box == 0 && port == 0 && id == 1 && on == 1) ons << id;
+            seenOn = QThread::currentThread();
+        });
+        QVERIFY(tb->playback()->thread() != QThread::currentThread());
+        tb->pushstart(); // commits the block first
+        QCOMPARE(p->blockCount(0), 2);
+        QVERIFY(tb->editor().isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(ons.size() >= 5, 5000);
+        QCOMPARE(seenOn, QThread::currentThread());
+        QVERIFY(tb->redLine()->x() > 5);
+        tb->pushstop();
+        QVERIFY(!tb->editor().isPlaying());
+        QCOMPARE((tb->redLine()->x() - 5) % 2, 0); // stopped on the grid
     }
 
     void scrubbingTheLine() {
