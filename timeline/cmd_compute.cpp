@@ -18,13 +18,9 @@ cmd_compute::cmd_compute(LightProject& project, SenderThreads threads, QObject* 
             threads_[i]->start(QThread::InheritPriority);
         }
         sendcmdthread* s = senders_[i];
-        connect(this, &cmd_compute::send_cmd, s, &sendcmdthread::send_Command);
-        connect(this, &cmd_compute::send_cmd36, s, &sendcmdthread::send_Command_36);
-        connect(this, &cmd_compute::send_cmdtemp, s, &sendcmdthread::send_Command_temp);
-        connect(this, &cmd_compute::send_cmdAPI, s, &sendcmdthread::send_Command_API);
-        connect(this, &cmd_compute::send_cmd180, s, &sendcmdthread::send_Command_180);
-        connect(this, &cmd_compute::send_brawnMem, s, &sendcmdthread::send_Command_brawnMem);
-        connect(this, &cmd_compute::send_t20GT, s, &sendcmdthread::send_Command_t20GT);
+        s->setProject(&project_);
+        // The frame signals are not connected to every sender: each call is queued to the
+        // sender of its box alone (deliver() below); the others would only drop it.
         connect(s, &sendcmdthread::send_rgb, this, &cmd_compute::send_rgb);
     }
 }
@@ -141,28 +137,43 @@ void cmd_compute::send_select_cmd(int tag, int box, int target, int family, int 
     if (family == FAMILY_MEMORY) senders_[MEMORY_BOX]->device_cmdbrawnMem(box, target, 2);
 }
 
+template <typename Slot, typename... Args>
+void cmd_compute::deliver(int index, Slot slot, Args... args) {
+    if (index < 0 || index >= SENDERS) return;
+    sendcmdthread* s = senders_[index];
+    QMetaObject::invokeMethod(s, [s, slot, args...] { (s->*slot)(args...); }, Qt::AutoConnection);
+}
+
 void cmd_compute::emitFor(int family, int box, int port, int blockId, int on, int motion) {
+    using S = sendcmdthread;
     switch (family) {
     case FAMILY_12:
         emit send_cmd(box, port, blockId, on, motion);
+        deliver(box, &S::send_Command, box, port, blockId, on, motion);
         break;
     case FAMILY_36:
         emit send_cmd36(box, port, blockId, on, motion);
+        deliver(box, &S::send_Command_36, box, port, blockId, on, motion);
         break;
     case FAMILY_TEMP:
         emit send_cmdtemp(box, port, blockId, on, motion);
+        deliver(box, &S::send_Command_temp, box, port, blockId, on, motion);
         break;
     case FAMILY_API:
         emit send_cmdAPI(box, port, blockId, on, motion);
+        deliver(box, &S::send_Command_API, box, port, blockId, on, motion);
         break;
     case FAMILY_180:
         emit send_cmd180(box, port, blockId, on, motion);
+        deliver(box, &S::send_Command_180, box, port, blockId, on, motion);
         break;
     case FAMILY_MEMORY:
         emit send_brawnMem(on, port, blockId, MEMORY_BOX, motion);
+        deliver(MEMORY_BOX, &S::send_Command_brawnMem, on, port, blockId, MEMORY_BOX, motion);
         break;
     case FAMILY_KEYBOARD:
         emit send_t20GT(on, blockId, KEYBOARD_BOX, 1);
+        deliver(KEYBOARD_BOX, &S::send_Command_t20GT, on, blockId, KEYBOARD_BOX, 1);
         break;
     default:
         break; // an unregistered row sends nothing

@@ -91,6 +91,10 @@ public slots:
 
 private:
     void emitFor(int family, int box, int port, int blockId, int on, int motion);
+    // Hands one frame call to the sender of index alone: queued to its thread, or direct
+    // when the sender lives on the calling thread.
+    template <typename Slot, typename... Args>
+    void deliver(int index, Slot slot, Args... args);
     void previewOnSender(int family, int box, int port, int block);
 
     lw::LightProject& project_;
