@@ -18,6 +18,8 @@
 #include <QSettings>
 #include <QThread>
 
+#include <optional>
+
 namespace lw {
 
 // A button that is also where a drag starts: while the left button is held, the moves and
@@ -60,7 +62,10 @@ const char* const kDoneStyle =
     "QPushButton:hover{background:rgb(150, 0, 0);}QPushButton:disabled{background: black;}";
 const char* const kPanelStyle =
     "QScrollArea{background: rgb(32, 32, 36); border: 1px solid rgb(80, 80, 80); border-radius: 6px;}"
-    "QWidget#panel_content{background: rgb(32, 32, 36);}"
+    "QWidget#panel_content{background: rgb(32, 32, 36);}";
+// Set on the scroll bar itself: under the page's own style sheet it would not take effect
+// from the scroll area's.
+const char* const kScrollBarStyle =
     "QScrollBar:vertical{background: rgb(40, 40, 40); width: 12px;}"
     "QScrollBar::handle:vertical{background: rgb(110, 110, 110); border-radius: 5px; min-height: 30px;}"
     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical{height: 0px; border: none; background: "
@@ -236,6 +241,13 @@ void Controller_view::clearList() {
 
 void Controller_view::init_controller_block() {
     qDebug() << "init_controller_block";
+    // What the user set on the controllers listed so far and has not confirmed yet: a
+    // rescan (a controller plugged in) keeps it for those that are still there.
+    std::array<std::optional<BoxSetting>, MAX_CONTROLLER_BOXES> unsaved;
+    for (int i = 0; i < setup_.shownCount(); ++i) {
+        const int slot = setup_.slotOfShown(i);
+        unsaved[slot] = setup_.box(slot);
+    }
     clearList();
     error_ = false;
     const DiscoveryScan scan = discovery_->scan();
@@ -252,6 +264,7 @@ void Controller_view::init_controller_block() {
         if (family < 0) continue;
         const int n = setup_.addShown(s, family, stored);
         if (n < 0) continue;
+        if (unsaved[s] && unsaved[s]->boxtype == family) setup_.box(s) = *unsaved[s];
         auto* box = new ControllerBox(n, s, this);
         box->setGeometry(cfg::boxRect(n));
         box->setBoxtype(family);
@@ -261,7 +274,7 @@ void Controller_view::init_controller_block() {
         check->setObjectName(QString::number(s));
         check->setGeometry(cfg::checkRect(n));
         check->setStyleSheet(QString::fromLatin1(kCheckStyle));
-        check->setChecked(true);
+        check->setChecked(setup_.box(s).enabled);
         check->show();
         connect(check, &QCheckBox::stateChanged, this, &Controller_view::set_check);
         checks_.append(check);
@@ -500,6 +513,7 @@ void Controller_view::buildPanels() {
         area->setGeometry(cfg::PICTURE_PANEL);
         area->setStyleSheet(QString::fromLatin1(kPanelStyle));
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->verticalScrollBar()->setStyleSheet(QString::fromLatin1(kScrollBarStyle));
         auto* content = new QWidget;
         content->setObjectName(QStringLiteral("panel_content"));
         const QStringList& list = deviceListOfBoxtype(boxtype);

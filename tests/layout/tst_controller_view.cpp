@@ -264,6 +264,31 @@ private slots:
         QVERIFY(portStyle(*page, 5).contains("Images/list1/13.png"));
     }
 
+    // A rescan (a controller plugged in) keeps what was set but not yet confirmed on the
+    // controllers that are still there; a controller that changed its family starts afresh.
+    void rescanKeepsUnconfirmedPorts() {
+        FakeDiscovery* d;
+        auto page = makePage(&d, {1, 4, 1});
+        page->currentIndex(2, 5);
+        page->edit_box(1);
+        page->currentIndex(1, 1);
+        page->edit_box(2);
+        page->currentIndex(3, 3);
+        QTest::mouseClick(page->findChild<QCheckBox*>("1"), Qt::LeftButton);
+        d->present(2, FAMILY_36, false);
+        d->present(2, FAMILY_180);
+        d->present(5, FAMILY_36);
+        page->flash_cmd();
+        QCOMPARE(page->controllerBoxes().size(), 4);
+        QCOMPARE(page->setup().box(0).positions[1], 5);
+        QCOMPARE(page->setup().box(1).codes[0], 1);
+        QVERIFY(!page->setup().box(1).enabled);
+        QVERIFY(!page->findChild<QCheckBox*>("1")->isChecked());
+        QCOMPARE(page->setup().box(2).boxtype, 4);
+        QCOMPARE(page->setup().box(2).codes[2], 0);
+        QVERIFY(!QFile::exists(iniPath()));
+    }
+
     // The composite entries open sub-lists; the part still missing is offered first, and
     // both pairs can be completed.
     void subListsCompleteBothPairs() {
