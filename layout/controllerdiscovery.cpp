@@ -75,8 +75,11 @@ void selectPort(sendcmdthread& worker, int family, int box, int port, int on) {
     }
 }
 
+// The commands of the README's "udev rules" section, run from the source folder.
 QString permissionFixCommand() {
-    return QStringLiteral("the udev rule install command in the README");
+    return QStringLiteral("the udev rule install command in the README "
+                          "(sudo install -m 644 devices/udev/70-lumaweave.rules /etc/udev/rules.d/ ; "
+                          "sudo udevadm control --reload-rules)");
 }
 
 } // namespace lw
