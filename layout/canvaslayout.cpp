@@ -210,4 +210,25 @@ void applyStoredPositions(const QVector<RowPlan>& rows, const QVector<StoredPosi
     }
 }
 
+int casePartner(const QVector<RowPlan>& rows, int row) {
+    if (row < 0 || row >= rows.size()) return -1;
+    const int code = rows[row].code;
+    if (code != DEVICE_VAULTCASE_TOP && code != DEVICE_VAULTCASE_BOTTOM) return -1;
+    const int other = code == DEVICE_VAULTCASE_TOP ? DEVICE_VAULTCASE_BOTTOM : DEVICE_VAULTCASE_TOP;
+    int k = 0; // this strip is the k-th of its kind
+    for (int r = 0; r < row; ++r)
+        if (rows[r].code == code) ++k;
+    for (int r = 0; r < rows.size(); ++r)
+        if (rows[r].code == other && k-- == 0) return r;
+    return -1;
+}
+
+void stackCasePairs(const QVector<RowPlan>& rows, QVector<QPoint>& positions) {
+    for (int r = 0; r < rows.size() && r < positions.size(); ++r) {
+        if (rows[r].code != DEVICE_VAULTCASE_TOP) continue;
+        const int bottom = casePartner(rows, r);
+        if (bottom >= 0 && bottom < positions.size()) positions[bottom] = positions[r] + QPoint(0, 100);
+    }
+}
+
 } // namespace lw

@@ -10,6 +10,11 @@
 
 namespace lw {
 
+// The canvas's fan geometry size (the edge new ring maps are built with, and the pitch of
+// the default placement) and the base fan size the containers are sized with on the canvas.
+constexpr int CANVAS_FAN_SIZE = 100;
+constexpr int CANVAS_BASE_FAN_SIZE = 80;
+
 // One configured controller box as the canvas sees it.
 struct CanvasBox {
     bool enabled = false;
@@ -62,5 +67,12 @@ void writeStoredPositions(const QString& fanIniPath, const QVector<RowPlan>& row
 // (19) moves itself 100 below the previous row.
 void applyStoredPositions(const QVector<RowPlan>& rows, const QVector<StoredPosition>& stored,
                           QVector<QPoint>& positions);
+
+// The other strip of a case pair: the k-th top strip (18) pairs with the k-th bottom strip
+// (19) in row order, so that two cases on one set-up keep their own strips together. -1 for
+// any other row and for a strip without a partner.
+int casePartner(const QVector<RowPlan>& rows, int row);
+// Puts every paired bottom strip 100 below its top strip.
+void stackCasePairs(const QVector<RowPlan>& rows, QVector<QPoint>& positions);
 
 } // namespace lw

@@ -1,0 +1,35 @@
+#include "layout/canvaswiring.h"
+
+#include "layout/devicecanvas.h"
+#include "timeline/cmd_compute.h"
+#include "timeline/timebar.h"
+
+namespace lw {
+
+void connectTimeline(DeviceCanvas& canvas, TimeBar& timeline) {
+    // A click on an LED map: select the map's row, create or colour the pending block,
+    // store each LED's colour.
+    QObject::connect(&canvas, &DeviceCanvas::send_fan_Num, &timeline, &TimeBar::receive_fan_Num);
+    QObject::connect(&canvas, &DeviceCanvas::sendnewblock, &timeline, &TimeBar::newblock);
+    QObject::connect(&canvas, &DeviceCanvas::send_comput_rgb, &timeline, &TimeBar::save_color);
+    // The block being painted, and the colours to show (a selected block, playback).
+    QObject::connect(&timeline, &TimeBar::send_id, &canvas, &DeviceCanvas::send_id);
+    QObject::connect(&timeline, &TimeBar::send_rgb, &canvas, &DeviceCanvas::send_rgb);
+    // A row chosen on the timeline selects its container.
+    QObject::connect(&timeline, &TimeBar::send_fannum, &canvas, &DeviceCanvas::receive_edit_fan);
+    QObject::connect(&canvas, &DeviceCanvas::built, &timeline,
+                     [&canvas, &timeline] { registerRows(canvas, timeline); });
+    if (canvas.rowCount() > 0) registerRows(canvas, timeline);
+}
+
+void registerRows(const DeviceCanvas& canvas, TimeBar& timeline) {
+    if (cmd_compute* playback = timeline.playback()) playback->release_rows();
+    for (int row = 0; row < canvas.rowCount(); ++row) {
+        const RowPlan& r = canvas.rows()[row];
+        timeline.editor().setRowInfo(row, r.code, r.box, r.port);
+        // LED -1 registers the row without storing a colour.
+        timeline.save_color(0, 0, 0, -1, 0, r.box, r.port, row, r.family);
+    }
+}
+
+} // namespace lw

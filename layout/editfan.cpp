@@ -1,0 +1,297 @@
+#include "layout/editfan.h"
+
+#include "layout/canvaslayout.h"
+#include "layout/devicecatalog.h"
+#include "layout/plainledmap.h"
+#include "layout/taichi.h"
+#include "timeline/lightproject.h"
+
+#include <QDebug>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <array>
+
+namespace lw {
+
+namespace {
+
+const QColor kSelectedEdge(180, 0, 0);
+const QColor kStripInner(60, 60, 60);
+const QColor kCaseInner(30, 30, 30);
+constexpr int kMapOrigin = 30;  // where a new map stands in its container
+constexpr int kPlainMargin = 6; // between a plain map and its container's edge
+constexpr int kFrameMargin = 3; // between a plain map and its frame
+
+bool isStripCode(int code) {
+    return code == 7 || code == 10 || code == 11;
+}
+
+// The container relays the map's signals and feeds its slots; both map classes offer the
+// same set.
+template <class Map> void connectMap(EditFan* fan, Map* map) {
+    QObject::connect(map, &Map::sendnewblock, fan, &EditFan::sendnewblock);
+    QObject::connect(map, &Map::send_fan_Num, fan, &EditFan::send_fan_Num);
+    QObject::connect(map, &Map::send_comput_rgb, fan, &EditFan::send_comput_rgb);
+    QObject::connect(map, &Map::send_mouse_press, fan, &EditFan::receive_location);
+    QObject::connect(fan, &EditFan::send_id, map, &Map::receive_id);
+    QObject::connect(fan, &EditFan::save_rgb_map, map, &Map::save_map);
+    QObject::connect(fan, &EditFan::save_edit_map, map, &Map::save_editmap);
+}
+
+} // namespace
+
+EditFan::EditFan(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    resize(100, 100);
+    modeview_ = new QLabel(this);
+    modeview_->setObjectName(QStringLiteral("modeview"));
+    modeview_->setStyleSheet(QStringLiteral("background-color:rgba(0,0,0,0)"));
+}
+
+void EditFan::setfanNum(int type, int row) {
+    deviceType_ = type;
+    fanNum_ = row;
+}
+
+void EditFan::set_brawnmem_leds(int leds) {
+    memoryLeds_ = leds == 8 ? 8 : 5;
+}
+
+QWidget* EditFan::map() const {
+    if (ring_) return ring_;
+    return plain_;
+}
+
+void EditFan::create_map(int code, int box, int port, int family, int row) {
+    if (map()) {
+        qWarning() << "EditFan: row" << fanNum_ << "already has its map";
+        return;
+    }
+    const DeviceInfo* info = deviceInfo(code);
+    if (!info || info->map == MapClass::None) {
+        qWarning() << "EditFan: code" << code << "of row" << row << "has no LED map";
+        return;
+    }
+    deviceType_ = code;
+    box_ = box;
+    port_ = port;
+    family_ = family;
+    fanNum_ = row;
+    const int fan = CANVAS_FAN_SIZE;
+    switch (info->map) {
+    case MapClass::TaiChi:
+        ring_ = new TaiChi(info->leds, info->ringRatio, fan, this);
+        break;
+    case MapClass::TaiChi_18:
+        ring_ = new TaiChi_18(info->leds, info->ringRatio, fan, this);
+        break;
+    case MapClass::TaiChi_30:
+        ring_ = new TaiChi_30(info->leds, info->ringRatio, fan, this);
+        break;
+    case MapClass::TaiChi_54:
+        ring_ = new TaiChi_54(info->leds, info->ringRatio, fan, this);
+        break;
+    case MapClass::TaiChi_Trio20:
+        ring_ = new TaiChi_Trio20(info->leds, info->ringRatio, fan, this);
+        break;
+    default: {
+        plain_ = new PlainLedMap(ledCount(code, memoryLeds_), this);
+        const char* name = info->map == MapClass::Fin360     ? "Fin360Plus"
+                           : info->map == MapClass::AquaMem  ? "Aqua_Mem"
+                           : info->map == MapClass::Keyboard ? "t20_view"
+                           : info->map == MapClass::Brawnmem ? "BrawnMem"
+                                                             : "Square_36";
+        plain_->setObjectName(QLatin1String(name));
+        const QSize initial = initialMapSize(code, fan, width());
+        if (initial.isValid()) plain_->resize(initial);
+        break;
+    }
+    }
+    if (ring_) {
+        ring_->move(kMapOrigin, kMapOrigin);
+        ring_->set_device_info(code, box, port, family, row);
+        connectMap(this, ring_);
+    } else {
+        plain_->move(kMapOrigin, kMapOrigin);
+        plain_->set_device_info(code, box, port, family, row);
+        connectMap(this, plain_);
+    }
+    modeview_->setGeometry(map()->geometry());
+    modeview_->raise();
+}
+
+bool EditFan::isCaseStrip() const {
+    return deviceType_ == DEVICE_VAULTCASE_TOP || deviceType_ == DEVICE_VAULTCASE_BOTTOM;
+}
+
+// ---- sizes ---------------------------------------------------------------------------
+
+void EditFan::placeMap(QSize container, QSize mapSize) {
+    resize(container);
+    if (ring_) {
+        // The ring is centred; its frame is the circle one pixel outside it.
+        const int s = mapSize.width();
+        const int off = (container.width() - s) / 2;
+        frame_ = QRect(off, off, s + 2, s + 2);
+        ring_->move(off + 1, off + 1);
+        ring_->change_size(s);
+        setMask(QRegion(rect(), QRegion::Ellipse));
+    } else {
+        if (plain_) {
+            const QSize m = mapSize.boundedTo(container - QSize(2 * kPlainMargin, 2 * kPlainMargin));
+            plain_->setGeometry(
+                QRect(QPoint((container.width() - m.width()) / 2, (container.height() - m.height()) / 2), m));
+            frame_ = plain_->geometry().adjusted(-kFrameMargin, -kFrameMargin, kFrameMargin, kFrameMargin);
+        } else {
+            frame_ = rect().adjusted(kFrameMargin, kFrameMargin, -kFrameMargin, -kFrameMargin);
+        }
+        setMask(QRegion(rect()));
+    }
+    if (QWidget* m = map()) modeview_->setGeometry(m->geometry());
+    modeview_->setVisible(!large_);
+    modeview_->raise();
+    update();
+}
+
+void EditFan::change_small(int type, int size) {
+    large_ = false;
+    if (type == DEVICE_MEMORY) {
+        set_brawnmemsize(size);
+        return;
+    }
+    placeMap(smallContainerSize(type, size), smallMapSize(type, size));
+}
+
+void EditFan::change_size(int type) {
+    large_ = true;
+    if (type == DEVICE_MEMORY) {
+        set_brawnmemsize(200);
+        return;
+    }
+    placeMap(editContainerSize(type), editMapSize(type));
+}
+
+void EditFan::set_brawnmemsize(int size) {
+    placeMap(smallContainerSize(DEVICE_MEMORY, size, memoryLeds_),
+             smallMapSize(DEVICE_MEMORY, size, memoryLeds_));
+}
+
+// ---- state ---------------------------------------------------------------------------
+
+void EditFan::set_highlighted(bool on) {
+    if (highlighted_ == on) return;
+    highlighted_ = on;
+    update();
+}
+
+void EditFan::set_selected(bool on) {
+    if (selected_ == on) return;
+    selected_ = on;
+    update();
+}
+
+// ---- slots ---------------------------------------------------------------------------
+
+void EditFan::set_RGB(int r, int g, int b) {
+    if (ring_) ring_->setRGB(r, g, b);
+    if (plain_) plain_->setRGB(r, g, b);
+}
+
+void EditFan::receive_allclicked(int) {
+    if (!map()) return;
+    // The timeline paints the row it has selected: make sure that is this one.
+    emit send_fan_Num(fanNum_);
+    if (ring_) ring_->set_all_led();
+    if (plain_) plain_->set_all_led();
+}
+
+void EditFan::receive_location(QPoint pos, int) {
+    emit send_fan_Num(fanNum_);
+    const QWidget* m = map();
+    QPoint p = m ? m->mapTo(this, pos) : pos;
+    if (parentWidget()) p = mapToParent(p);
+    emit send_m_point(p);
+}
+
+void EditFan::choose_block_fancolor() {
+    if (!map() || box_ < 0 || box_ >= MAX_BOXES) return;
+    const int block = ring_ ? ring_->blockId() : plain_->blockId();
+    const int count = ring_ ? ring_->ledCount() : plain_->ledCount();
+    std::array<uint32_t, MAX_LEDS> rgb{};
+    LightProject::instance().readBox(box_).copyBlock(port_, block, rgb.data(), count);
+    for (int i = 0; i < count; ++i)
+        send_rgb(rgbRed(rgb[size_t(i)]), rgbGreen(rgb[size_t(i)]), rgbBlue(rgb[size_t(i)]), i, fanNum_);
+}
+
+void EditFan::send_rgb(int red, int green, int blue, int led, int row) {
+    if (ring_) ring_->set_led_rgb(red, green, blue, led, row);
+    if (plain_) plain_->set_led_rgb(red, green, blue, led, row);
+}
+
+void EditFan::send_close() {
+    emit send_close_view(fanNum_);
+}
+
+// ---- mouse ---------------------------------------------------------------------------
+
+void EditFan::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    pressGlobal_ = event->globalPos();
+    posBeforeDrag_ = pos();
+    dragging_ = true;
+    if (!locked_) {
+        raise(); // a dragged container passes over the others
+        emit change_fan_mode(fanNum_, 0);
+    }
+    emit send_fan_Num(fanNum_);
+}
+
+void EditFan::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    emit change_fan_mode(fanNum_, 1);
+}
+
+void EditFan::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragging_ || locked_) return;
+    move(posBeforeDrag_ + event->globalPos() - pressGlobal_);
+    if (isCaseStrip()) emit send_device_move(fanNum_);
+}
+
+void EditFan::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !dragging_) return;
+    dragging_ = false;
+    if (locked_) return;
+    if (pos() != posBeforeDrag_ && dropReturns(pos(), size(), canvasSize_)) {
+        move(posBeforeDrag_);
+        if (isCaseStrip()) emit send_device_move(fanNum_);
+    }
+    if (pos() != posBeforeDrag_) emit send_fannum_pos();
+}
+
+// ---- painting ------------------------------------------------------------------------
+
+void EditFan::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(selected_ || highlighted_ ? kSelectedEdge : QColor(Qt::black), 2));
+    if (ring_) {
+        p.drawEllipse(frame_);
+        return;
+    }
+    p.drawRect(frame_);
+    if (isStripCode(deviceType_) || isCaseStrip()) {
+        p.setPen(QPen(isCaseStrip() ? kCaseInner : kStripInner, 1));
+        p.drawRect(frame_.adjusted(2, 2, -2, -2));
+    }
+}
+
+} // namespace lw
