@@ -3,6 +3,10 @@
 #include "app/appglobals.h"
 #include "app/dataprocessing.h"
 #include "app/dialogs.h"
+#include "app/editorkeys.h"
+#include "layout/time_device_name.h"
+#include "timeline/timebar.h"
+#include "timeline/timeruler.h"
 #include "timeline/lightproject.h"
 
 #include <QCloseEvent>
@@ -11,6 +15,7 @@
 #include <QDebug>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -169,6 +174,22 @@ void MainWindow::init_view() {
     timelineArea_->setGeometry(182, 621, width() - 182, lastHeight_ - 623);
     timelineArea_->setStyleSheet(QStringLiteral("QScrollArea{background-color:rgb(40,40,40);border:none;}") +
                                  QLatin1String(SCROLLBAR_STYLE));
+    ruler_ = new Time;
+    rulerArea_->setWidget(ruler_);
+    timebar_ = new TimeBar;
+    timelineArea_->setWidget(timebar_);
+    names_ = new lw::time_device_name;
+    nameArea_->setWidget(names_);
+    keys_ = std::make_unique<lw::EditorKeys>(timebar_->editor(), lw::LightProject::instance());
+    connect(ruler_, &Time::send_mouse_press, timebar_, &TimeBar::receive_time_value);
+    connect(ruler_, &Time::send_change_size, timebar_, &TimeBar::change_block_size);
+    connect(ruler_, &Time::send_change_size, this, &MainWindow::change_timebar_size);
+    connect(timebar_, &TimeBar::send_white_line_pos, ruler_, &Time::receive_pos);
+    connect(timebar_, &TimeBar::send_white_line_pos, this, &MainWindow::set_timebarx);
+    connect(timebar_, &TimeBar::chnage_bar, names_, &lw::time_device_name::select_device);
+    connect(names_, &lw::time_device_name::send_fannum, timebar_, &TimeBar::receive_fan_Num);
+    connect(data_, &lw::DataProcessing::send_data, timebar_, [this](int row) { timebar_->openproject(row); });
+
     // The ruler and the name list follow the timeline's scrolling.
     connect(timelineArea_->horizontalScrollBar(), &QScrollBar::valueChanged, rulerArea_->horizontalScrollBar(),
             &QScrollBar::setValue);
@@ -338,12 +359,67 @@ void MainWindow::select_btn() {
 }
 
 void MainWindow::change_startimg() {
-    // Playback arrives with the timeline; without blocks nothing happens.
+    const lw::LightProject& project = lw::LightProject::instance();
+    bool anyBlock = false;
+    for (int r = 0; r < std::min(project.deviceCount.load(), lw::MAX_ROWS) && !anyBlock; ++r)
+        anyBlock = project.readRow(r)->block_id != 1;
+    if (!anyBlock && !timebar_->editor().isPlaying()) return;
+    togglePlay();
+}
+
+void MainWindow::togglePlay() {
+    const QString style = QStringLiteral("#btn_play{border:none;background-color:rgb(100,0,0);background-image:url(%1);"
+                                         "background-repeat:no-repeat;background-position:center;}");
+    if (!timebar_->editor().isPlaying()) {
+        timebar_->pushstart();
+        if (!timebar_->editor().isPlaying()) return; // nothing to play
+        btn_play_->setStyleSheet(style.arg(imagePath(QStringLiteral("Images/stop.png"))));
+        playButtonOn_ = true;
+        emit sendstart();
+    } else {
+        stopPlayback();
+    }
+}
+
+void MainWindow::stopPlayback() {
+    if (!timebar_->editor().isPlaying()) return;
+    timebar_->pushstop();
+    btn_play_->setStyleSheet(QStringLiteral("#btn_play{border:none;background-color:rgb(100,0,0);background-image:url(%1);"
+                                            "background-repeat:no-repeat;background-position:center;}")
+                                 .arg(imagePath(QStringLiteral("Images/Play.png"))));
+    playButtonOn_ = false;
+    emit sendstop();
+}
+
+void MainWindow::set_timebarx(int x) {
+    // The horizontal scroll follows the red line.
+    timelineArea_->ensureVisible(x, 0, 60, 0);
+}
+
+void MainWindow::deletedata() {
+    qDebug() << "Delete_Data...";
+    timebar_->deleteblock();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    using O = lw::EditorKeys::Outcome;
+    switch (keys_->keyPress(event->key(), event->modifiers(), timebar_->editor().isPlaying())) {
+    case O::RequestClose: message_dialog(); break;
+    case O::TogglePlay: togglePlay(); break;
+    case O::None: break;
+    }
+    event->accept();
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent* event) {
+    keys_->keyRelease(event->key(), event->modifiers());
+    event->accept();
 }
 
 // ---- file commands -----------------------------------------------------------------------
 
 void MainWindow::slotMenu_Save() {
+    stopPlayback();
     qDebug() << "slotMenu_Save...";
     const QString path = chooseFile_(tr("Save file"), tr("Database Files (*.db)"), true);
     if (path.isEmpty()) {
@@ -359,12 +435,14 @@ void MainWindow::saveTo(const QString& path) {
 }
 
 void MainWindow::slotMenu_Open() {
+    stopPlayback();
     const QString path = chooseFile_(tr("Open file"), tr("Database files(*.db)"), false);
     if (!path.isEmpty()) openFrom(path);
 }
 
 void MainWindow::openFrom(const QString& path) {
     lw::LightProject::instance().undo.clear();
+    deletedata();
     emit send_open(path);
 }
 
@@ -406,6 +484,7 @@ void MainWindow::stop_view() {
 void MainWindow::message_dialog() { perform(quit_.requestClose(lw::savedOnce)); }
 
 void MainWindow::slotMenu_New() {
+    stopPlayback();
     qDebug() << "slotMenu_New...";
     perform(quit_.requestReturn());
 }
@@ -525,6 +604,9 @@ void MainWindow::change_window_size(QPoint p) {
 void MainWindow::change_timebar_size(int direction, int scale) {
     Q_UNUSED(direction)
     lw::LightProject::instance().scale = scale;
+    const int width = lw::MAX_FRAMES * scale + 25;
+    ruler_->resize(std::max(width, ruler_->width()), ruler_->height());
+    set_timebarx(lw::LightProject::instance().redLineX.load());
 }
 
 void MainWindow::paintEvent(QPaintEvent*) {

@@ -12,6 +12,7 @@
 #include <QTranslator>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -23,9 +24,15 @@ class devicechange_view;
 class setting_view;
 class help_view;
 class Loading_View;
+class TimeBar;
+class Time;
+namespace lw {
+class time_device_name;
+}
 namespace lw {
 class DataProcessing;
-}
+class EditorKeys;
+} // namespace lw
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -51,6 +58,12 @@ public:
     int languageIndex() const { return language_; }
     QString loadedLanguageFile() const { return loadedLanguageFile_; }
     int lastWidth() const { return lastWidth_; }
+    TimeBar* timeBar() const { return timebar_; }
+    Time* ruler() const { return ruler_; }
+    lw::time_device_name* deviceNames() const { return names_; }
+    bool playButtonOn() const { return playButtonOn_; }
+    // Clears every block from the timeline ("Delete_Data...").
+    void deletedata();
     int lastHeight() const { return lastHeight_; }
     // The file commands without their dialogs (tests, and the dialogs' answers).
     void saveTo(const QString& path);
@@ -101,6 +114,8 @@ public slots:
     void open_failed(QString message);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -112,6 +127,9 @@ private:
     void initToolPanel();
     void applyPanelTexts();
     void perform(lw::QuitFlow::Action action);
+    void togglePlay();
+    void stopPlayback();
+    void set_timebarx(int x);
     void showProblem(const QString& title, const QString& message);
     QPushButton* panelButton(const char* name, const QRect& geometry);
     void setButtonImage(QPushButton* button, const QString& image);
@@ -126,6 +144,10 @@ private:
     QThread dataThread_;
 
     main_menu* menu_ = nullptr;
+    TimeBar* timebar_ = nullptr;
+    Time* ruler_ = nullptr;
+    lw::time_device_name* names_ = nullptr;
+    std::unique_ptr<lw::EditorKeys> keys_;
     QScrollArea* canvasArea_ = nullptr;
     QWidget* deviceArea_ = nullptr;
     QWidget* paletteArea_ = nullptr;

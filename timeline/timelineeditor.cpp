@@ -171,6 +171,15 @@ void TimelineEditor::scrubTo(int x) {
     emit send_move_frame(lineX_);
 }
 
+void TimelineEditor::placeLineByKey(int x) {
+    x = std::max(x, TIMELINE_ORIGIN_X);
+    lineX_ = x;
+    emit lineMoved(x);
+    project_.redLineX = x;
+    emit send_white_line_pos(x);
+    emit send_move_frame(x);
+}
+
 // ---- creating and colouring ------------------------------------------------------------------
 
 int TimelineEditor::createBlock(int row, int widthPx, bool motion, bool takeUndoStep) {

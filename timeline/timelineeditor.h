@@ -89,6 +89,9 @@ public:
     void receive_time_value(QPoint p);        // place the line where pressed
     void set_line_pos(int x);
     void scrubTo(int x); // the grabbed line follows the mouse
+    // The arrow keys: the line goes to x (not below the origin; the keys set their own
+    // upper limit) and the frame there is shown on the hardware.
+    void placeLineByKey(int x);
     void releaseLine() { lineGrabbed_ = false; }
     bool lineGrabbed() const { return lineGrabbed_; }
     void setBlockDrag(bool on) { blockDrag_ = on; }
