@@ -4,6 +4,12 @@
 #include "app/dataprocessing.h"
 #include "app/dialogs.h"
 #include "app/editorkeys.h"
+#include "devices/hotplug.h"
+#include "layout/canvaslayout.h"
+#include "layout/canvaswiring.h"
+#include "layout/controller_view.h"
+#include "layout/controllersetup.h"
+#include "layout/devicecanvas.h"
 #include "layout/time_device_name.h"
 #include "timeline/timebar.h"
 #include "timeline/timeruler.h"
@@ -106,6 +112,21 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     init_view();
     initToolPanel();
 
+    // 6, 7. The controller set-up page: shown first unless a confirmed set-up is found again.
+    controllerView_ = new Controller_view(nullptr, this);
+    controllerView_->setGeometry(0, 30, lw::WINDOW_START_WIDTH, lw::WINDOW_START_HEIGHT - 30);
+    connect(controllerView_, &Controller_view::controller_close, this, &MainWindow::view_off);
+    connect(this, &MainWindow::returnToSetup, this, &MainWindow::showSetupPage);
+
+    // Devices coming and going.
+    hotplug_ = new lw::HotplugMonitor(this);
+    hotplugHandler_ = new lw::HotplugHandler(this);
+    connect(hotplug_, &lw::HotplugMonitor::arrived, hotplugHandler_, &lw::HotplugHandler::deviceArrival);
+    connect(hotplug_, &lw::HotplugMonitor::removed, hotplugHandler_, &lw::HotplugHandler::deviceRemoval);
+    connect(hotplugHandler_, &lw::HotplugHandler::rediscoveryRequested, controllerView_, &Controller_view::flash_cmd);
+
+    initBrushStrip();
+
     // 8. The hidden dialogs.
     loading_ = new Loading_View(this);
     connect(data_, &lw::DataProcessing::send_progress, loading_, &Loading_View::set_value);
@@ -125,9 +146,55 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     connect(menu_, &main_menu::click_set, this, &MainWindow::showsettingview);
     connect(menu_, &main_menu::clicked, this, &MainWindow::message_dialog);
 
+    connect(hotplugHandler_, &lw::HotplugHandler::deviceChangeNotice, this, [this](const QString& path, int box) {
+        qDebug() << "device change" << path << box;
+        if (!canvas_ || canvas_->rowCount() == 0 || controllerView_->isVisible()) return;
+        lostController_->show();
+        lostController_->raise();
+    });
+
     // 9. The language everywhere.
     settings_->setLanguage(language_);
     chnage_language(language_);
+
+    const bool confirmed = QSettings(lw::appPaths().boxIniPath, QSettings::IniFormat).value(lw::BOX_STATUS_KEY).toBool();
+    controllerView_->raise();
+    if (confirmed && controllerView_->setup().shownCount() > 0) controllerView_->setting_complete();
+}
+
+void MainWindow::showSetupPage() {
+    deletedata();
+    canvas_->build({});
+    names_->clear_device();
+    controllerView_->show();
+    controllerView_->raise();
+    controllerView_->flash_cmd();
+}
+
+void MainWindow::view_off() {
+    qDebug() << "view_off";
+    stopPlayback();
+    controllerView_->hide();
+    lw::CanvasBox boxes[lw::MAX_CONTROLLER_BOXES];
+    for (int slot = 0; slot < lw::MAX_CONTROLLER_BOXES; ++slot) {
+        const lw::BoxSetting& b = controllerView_->setup().box(slot);
+        const bool shown = controllerView_->setup().shownIndexOfSlot(slot) >= 0;
+        boxes[slot].enabled = shown && b.enabled;
+        boxes[slot].boxtype = b.boxtype;
+        for (int port = 0; port < lw::PORTS_PER_BOX; ++port) boxes[slot].codes[port] = b.codes[port];
+    }
+    const lw::DeviceCounters& counters = lw::deviceCounters();
+    const QVector<int> memory(counters.memory, 5);
+    const QVector<lw::RowPlan> rows = lw::planRows(memory, boxes, counters.keyboard > 0);
+    names_->clear_device();
+    names_->set_dx_pair(counters.dxWaterBlocks, counters.dxFans);
+    canvas_->build(rows);
+    for (int row = 0; row < rows.size(); ++row) names_->init_device(rows[row].code, row);
+    names_->resize(180, std::max(lw::ROW_HEIGHT * int(rows.size()) + 2, nameArea_->height()));
+    if (!rows.isEmpty()) {
+        timebar_->receive_fan_Num(0);
+        names_->select_device(0);
+    }
 }
 
 MainWindow::~MainWindow() {
@@ -181,6 +248,10 @@ void MainWindow::init_view() {
     names_ = new lw::time_device_name;
     nameArea_->setWidget(names_);
     keys_ = std::make_unique<lw::EditorKeys>(timebar_->editor(), lw::LightProject::instance());
+    canvas_ = new lw::DeviceCanvas(deviceArea_, this);
+    lw::connectTimeline(*canvas_, *timebar_);
+    connect(canvas_, &lw::DeviceCanvas::rowSelected, names_, &lw::time_device_name::select_device);
+    connect(names_, &lw::time_device_name::send_fannum, canvas_, &lw::DeviceCanvas::receive_edit_fan);
     connect(ruler_, &Time::send_mouse_press, timebar_, &TimeBar::receive_time_value);
     connect(ruler_, &Time::send_change_size, timebar_, &TimeBar::change_block_size);
     connect(ruler_, &Time::send_change_size, this, &MainWindow::change_timebar_size);
@@ -307,6 +378,31 @@ void MainWindow::applyPanelTexts() {
     for (QLabel* l : {templateText_, featuresText_, timelineText_}) l->setFont(label);
 }
 
+// A row of colour swatches in the palette area: the painting colour until the palette
+// itself is built.
+void MainWindow::initBrushStrip() {
+    const QColor colours[] = {Qt::red, QColor(255, 128, 0), Qt::yellow, Qt::green, Qt::cyan,
+                              Qt::blue, QColor(160, 0, 255), Qt::white, Qt::black};
+    int i = 0;
+    for (const QColor& c : colours) {
+        auto* swatch = new QPushButton(paletteArea_);
+        swatch->setObjectName(QStringLiteral("swatch%1").arg(i));
+        swatch->setGeometry(10 + (i % 5) * 40, 10 + (i / 5) * 40, 32, 32);
+        swatch->setFocusPolicy(Qt::NoFocus);
+        swatch->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:1px solid rgb(106,106,102);}"
+                                             "QPushButton:hover{border:2px solid rgb(150,0,0);}")
+                                  .arg(c.name()));
+        connect(swatch, &QPushButton::clicked, this, [this, c] { setBrush(c.red(), c.green(), c.blue()); });
+        ++i;
+    }
+    setBrush(255, 0, 0);
+}
+
+void MainWindow::setBrush(int red, int green, int blue) {
+    canvas_->set_RGB(red, green, blue);
+    timebar_->receive_RGB(red, green, blue);
+}
+
 // ---- language --------------------------------------------------------------------------
 
 void MainWindow::chnage_language(int index) {
@@ -323,6 +419,7 @@ void MainWindow::chnage_language(int index) {
         qWarning() << "chnage_language: cannot load" << file << "- the texts stay as they are";
     }
     applyPanelTexts();
+    controllerView_->retranslate();
     question_->retranslate();
     lostController_->retranslate();
     help_->retranslate();

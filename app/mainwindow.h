@@ -26,12 +26,16 @@ class help_view;
 class Loading_View;
 class TimeBar;
 class Time;
+class Controller_view;
 namespace lw {
 class time_device_name;
 }
 namespace lw {
 class DataProcessing;
 class EditorKeys;
+class DeviceCanvas;
+class HotplugMonitor;
+class HotplugHandler;
 } // namespace lw
 
 class MainWindow : public QMainWindow {
@@ -62,6 +66,10 @@ public:
     Time* ruler() const { return ruler_; }
     lw::time_device_name* deviceNames() const { return names_; }
     bool playButtonOn() const { return playButtonOn_; }
+    Controller_view* controllerView() const { return controllerView_; }
+    lw::DeviceCanvas* canvas() const { return canvas_; }
+    // The brush colour for painting LEDs (the palette's current colour).
+    void setBrush(int red, int green, int blue);
     // Clears every block from the timeline ("Delete_Data...").
     void deletedata();
     int lastHeight() const { return lastHeight_; }
@@ -93,6 +101,8 @@ signals:
     void returnToSetup();
 
 public slots:
+    // The set-up was confirmed: one container and one timeline row per device.
+    void view_off();
     void message_dialog();
     void closeandexport(int code);
     void close_window();
@@ -125,6 +135,8 @@ protected:
 private:
     void init_view();
     void initToolPanel();
+    void initBrushStrip();
+    void showSetupPage();
     void applyPanelTexts();
     void perform(lw::QuitFlow::Action action);
     void togglePlay();
@@ -148,6 +160,10 @@ private:
     Time* ruler_ = nullptr;
     lw::time_device_name* names_ = nullptr;
     std::unique_ptr<lw::EditorKeys> keys_;
+    Controller_view* controllerView_ = nullptr;
+    lw::DeviceCanvas* canvas_ = nullptr;
+    lw::HotplugMonitor* hotplug_ = nullptr;
+    lw::HotplugHandler* hotplugHandler_ = nullptr;
     QScrollArea* canvasArea_ = nullptr;
     QWidget* deviceArea_ = nullptr;
     QWidget* paletteArea_ = nullptr;
