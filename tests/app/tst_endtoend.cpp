@@ -1,0 +1,143 @@
+// A show made by hand and played from end to end on the virtual rig, driven through the
+// widgets: set-up page, canvas, LED map, play button; then saved, and opened again after
+// the editor was started anew.
+#include "app/appglobals.h"
+#include "app/dialogs.h"
+#include "app/mainwindow.h"
+#include "devices/devicesetup.h"
+#include "devices/virtualrig.h"
+#include "layout/controller_view.h"
+#include "layout/devicecanvas.h"
+#include "layout/editfan.h"
+#include "layout/ringmath.h"
+#include "layout/taichi.h"
+#include "timeline/lightproject.h"
+#include "timeline/timebar.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+using namespace lw;
+
+namespace {
+// A point of the map that hits LED k.
+QPoint pointOfLed(const RingMap* map, int k) {
+    for (int y = 0; y < map->height(); ++y)
+        for (int x = 0; x < map->width(); ++x)
+            if (ringHit(map->ringLayout(), x, y, map->mapSize()) == k) return QPoint(x, y);
+    return QPoint(-1, -1);
+}
+} // namespace
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    LightProject& p = LightProject::instance();
+    VirtualRig* rig = nullptr;
+
+    void paint(MainWindow& w, int row, int led, int r, int g, int b) {
+        w.setBrush(r, g, b);
+        RingMap* map = w.canvas()->container(row)->ringMap();
+        QVERIFY(map);
+        const QPoint at = pointOfLed(map, led);
+        QVERIFY(at.x() >= 0);
+        QTest::mouseClick(map, Qt::LeftButton, {}, at);
+    }
+
+private slots:
+    void initTestCase() {
+        AppPaths paths = computeAppPaths(qEnvironmentVariable("LW_BIN_DIR"));
+        paths.settingsDir = dir.path();
+        paths.fanIniPath = dir.filePath("Fanpositionini.ini");
+        paths.boxIniPath = dir.filePath("BoxInformatin.ini");
+        paths.colourIniPath = dir.filePath("Customizationcolor.ini");
+        paths.documentsDir = dir.filePath("Documents");
+        setAppPaths(paths);
+        QVERIFY(setupDeviceTransport({"Lumaweave", "--virtual-rig"}));
+        rig = activeVirtualRig();
+        QVERIFY(rig);
+    }
+
+    void makePlaySaveReopen() {
+        const QString file = dir.filePath("show.db");
+        {
+            MainWindow w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            Controller_view* page = w.controllerView();
+            QVERIFY(page->isVisible());
+            QCOMPARE(page->setup().shownCount(), 2); // the rig's family 1 and family 4 boxes
+
+            page->edit_box(0);
+            page->currentIndex(1, 1); // port 1 of box 0: "Orbix Plus"
+            page->edit_box(1);
+            page->currentIndex(1, 17); // port 1 of box 1: "Orbix Quad"
+            QTest::mouseClick(page->doneButton(), Qt::LeftButton);
+            QVERIFY(!page->isVisible());
+            QCOMPARE(w.canvas()->rowCount(), 3); // and the rig's keyboard, last
+            QCOMPARE(p.readDevices()[0].LED_Num, 12);
+            QCOMPARE(p.readDevices()[1].LED_Num, 54);
+            QCOMPARE(p.readDevices()[2].LED_Num, 113);
+
+            paint(w, 0, 3, 255, 0, 0);
+            paint(w, 0, 7, 0, 0, 255);
+            paint(w, 1, 10, 0, 255, 0); // another row: row 0's block is committed
+            w.timeBar()->pushsave();
+            QCOMPARE(p.blockCount(0), 2);
+            QCOMPARE(p.blockCount(1), 2);
+            QCOMPARE(p.ledColour(0, 0, 1, 3), packRgb(255, 0, 0));
+            QCOMPARE(p.ledColour(0, 0, 1, 7), packRgb(0, 0, 255));
+            QCOMPARE(p.ledColour(1, 0, 1, 10), packRgb(0, 255, 0));
+            QCOMPARE(checkConsistency(p), QString());
+
+            const long before1 = rig->stats(1, 0).reports, before4 = rig->stats(4, 1).reports;
+            QTest::mouseClick(w.playButton(), Qt::LeftButton);
+            QVERIFY(w.timeBar()->editor().isPlaying());
+            QTRY_VERIFY(rig->stats(1, 0).reports > before1 + 10);
+            QTRY_VERIFY(rig->stats(4, 1).reports > before4 + 5);
+            // Family 1: two reports, LED 3 in report 1 at bytes 17..19 as green, red, blue.
+            const QByteArray r1 = rig->lastReport(1, 0, 0, 0);
+            QCOMPARE(r1.size(), 65);
+            QCOMPARE(QByteArray::fromRawData(r1.constData(), 8).toHex(), QByteArray("0032520124030100"));
+            QCOMPARE(quint8(r1[17]), quint8(0));
+            QCOMPARE(quint8(r1[18]), quint8(255));
+            QCOMPARE(quint8(r1[8 + 3 * 7 + 2]), quint8(255)); // LED 7 blue
+            // Family 4: one 193-byte report, LED 10 at bytes 35..37.
+            const QByteArray r4 = rig->lastReport(4, 1, 0, 0);
+            QCOMPARE(r4.size(), 193);
+            QCOMPARE(QByteArray::fromRawData(r4.constData(), 5).toHex(), QByteArray("0032520124"));
+            QCOMPARE(quint8(r4[35]), quint8(255));
+            QCOMPARE(quint8(r4[36]), quint8(0));
+            // The canvas previews what goes out.
+            QTRY_COMPARE(w.canvas()->container(0)->ringMap()->ledColor(3), QColor(255, 0, 0));
+            QTest::mouseClick(w.playButton(), Qt::LeftButton);
+            QVERIFY(!w.timeBar()->editor().isPlaying());
+
+            w.saveTo(file);
+            QTRY_VERIFY(savedOnce);
+            QTRY_VERIFY(!w.loadingView()->isVisible());
+            QVERIFY(QFile::exists(file));
+        }
+
+        // Started anew: the confirmed set-up is found again and the project opens.
+        p.reset();
+        MainWindow again;
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QVERIFY(!again.controllerView()->isVisible());
+        QCOMPARE(again.canvas()->rowCount(), 3);
+        QCOMPARE(p.blockCount(0), 1);
+        again.openFrom(file);
+        QTRY_COMPARE(p.blockCount(0), 2);
+        QTRY_COMPARE(p.blockCount(1), 2);
+        QCOMPARE(p.ledColour(0, 0, 1, 3), packRgb(255, 0, 0));
+        QCOMPARE(p.ledColour(0, 0, 1, 7), packRgb(0, 0, 255));
+        QCOMPARE(p.ledColour(1, 0, 1, 10), packRgb(0, 255, 0));
+        QTRY_VERIFY(again.timeBar()->block(0, 1));
+        QVERIFY(again.timeBar()->block(1, 1));
+        QCOMPARE(checkConsistency(p), QString());
+    }
+};
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_endtoend.moc"
