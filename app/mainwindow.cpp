@@ -242,6 +242,7 @@ void MainWindow::init_view() {
     timelineArea_->setStyleSheet(QStringLiteral("QScrollArea{background-color:rgb(40,40,40);border:none;}") +
                                  QLatin1String(SCROLLBAR_STYLE));
     ruler_ = new Time;
+    ruler_->resize(lw::MAX_FRAMES + 25, 25);
     rulerArea_->setWidget(ruler_);
     timebar_ = new TimeBar;
     timelineArea_->setWidget(timebar_);

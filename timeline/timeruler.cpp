@@ -13,7 +13,7 @@ Time::Time(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < LABELS; ++i) {
         QLabel* l = new QLabel(QString::number(i), this);
         l->setObjectName(QStringLiteral("lblvalue"));
-        l->setStyleSheet(QStringLiteral("QLabel#lblvalue {background-color:rgba(10,10,10,255)}"));
+        l->setStyleSheet(QStringLiteral("QLabel#lblvalue {background-color:rgba(10,10,10,255);color:rgb(200,200,200)}"));
         l->setFont(QFont(QStringLiteral("Arial"), 8));
         l->setAlignment(Qt::AlignCenter);
         l->resize(28, 15);
