@@ -4,7 +4,7 @@
     <name>ControllerBox</name>
     <message>
         <source>Controller %1 (%2)</source>
-        <translation type="unfinished" />
+        <translation>控制器 %1（%2）</translation>
     </message>
 </context>
 <context>
@@ -21,21 +21,25 @@
         <source>A controller was found, but this user is not allowed to open it:
 %1
 To fix this, run %2, then unplug the controller, plug it in again and press "Rescan".</source>
-        <translation type="unfinished" />
+        <translation>找到了控制器，但当前用户无权打开它：
+%1
+请运行 %2，然后拔下控制器再重新插上，并点击“重新扫描”。</translation>
     </message>
     <message>
         <source>%1
 placed: %2</source>
-        <translation type="unfinished" />
+        <translation>%1
+已放置：%2</translation>
     </message>
     <message>
         <source>Please put on the Glacio DX water block and Glacio DX fans to the controller.</source>
-        <translation type="unfinished" />
+        <translation>请将 Glacio DX 水冷头和 Glacio DX 风扇接到控制器。</translation>
     </message>
     <message>
         <source>Please put on Vaultcase 350P top LED strip light and bottom  LED 
 strip light to the controller.</source>
-        <translation type="unfinished" />
+        <translation>请将 Vaultcase 350P 上方 LED 灯条和下方 LED
+灯条接到控制器。</translation>
     </message>
     <message>
         <source>Done</source>
@@ -47,46 +51,46 @@ strip light to the controller.</source>
     </message>
     <message>
         <source>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</source>
-        <translation type="unfinished" />
+        <translation>在左侧选择控制器并点击其中一个端口：该端口会亮红灯。然后将设备图片拖到端口上；把图片拖离即可清空端口。</translation>
     </message>
 </context>
 <context>
     <name>DataProcessing</name>
     <message>
         <source>No file name was given.</source>
-        <translation type="unfinished" />
+        <translation>未指定文件名。</translation>
     </message>
     <message>
         <source>%1 is a folder.</source>
-        <translation type="unfinished" />
+        <translation>%1 是文件夹。</translation>
     </message>
     <message>
         <source>Cannot replace %1: %2</source>
-        <translation type="unfinished" />
+        <translation>无法替换 %1：%2</translation>
     </message>
     <message>
         <source>The %1 database driver is missing.</source>
-        <translation type="unfinished" />
+        <translation>缺少 %1 数据库驱动程序。</translation>
     </message>
     <message>
         <source>Cannot save %1: %2</source>
-        <translation type="unfinished" />
+        <translation>无法保存 %1：%2</translation>
     </message>
     <message>
         <source>The project file %1 does not exist.</source>
-        <translation type="unfinished" />
+        <translation>项目文件 %1 不存在。</translation>
     </message>
     <message>
         <source>%1 is not a project file of this program, or is damaged: %2</source>
-        <translation type="unfinished" />
+        <translation>%1 不是本程序的项目文件，或已损坏：%2</translation>
     </message>
     <message>
         <source>%1 is not a project file of this program: %2</source>
-        <translation type="unfinished" />
+        <translation>%1 不是本程序的项目文件：%2</translation>
     </message>
     <message>
         <source>%1 is damaged: %2</source>
-        <translation type="unfinished" />
+        <translation>%1 已损坏：%2</translation>
     </message>
 </context>
 <context>
@@ -336,11 +340,11 @@ Clockwise</source>
     </message>
     <message>
         <source>Continue with the virtual rig</source>
-        <translation type="unfinished" />
+        <translation>使用虚拟设备继续</translation>
     </message>
     <message>
         <source>Set up and paint a show on emulated controllers, without hardware.</source>
-        <translation type="unfinished" />
+        <translation>无需硬件，在模拟控制器上设置并编排灯光秀。</translation>
     </message>
 </context>
 </TS>

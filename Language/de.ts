@@ -4,7 +4,7 @@
     <name>ControllerBox</name>
     <message>
         <source>Controller %1 (%2)</source>
-        <translation type="unfinished" />
+        <translation>Controller %1 (%2)</translation>
     </message>
 </context>
 <context>
@@ -21,21 +21,25 @@
         <source>A controller was found, but this user is not allowed to open it:
 %1
 To fix this, run %2, then unplug the controller, plug it in again and press "Rescan".</source>
-        <translation type="unfinished" />
+        <translation>Ein Controller wurde gefunden, aber dieser Benutzer darf ihn nicht öffnen:
+%1
+Führen Sie %2 aus, stecken Sie den Controller ab und wieder an und drücken Sie „Erneut suchen“.</translation>
     </message>
     <message>
         <source>%1
 placed: %2</source>
-        <translation type="unfinished" />
+        <translation>%1
+platziert: %2</translation>
     </message>
     <message>
         <source>Please put on the Glacio DX water block and Glacio DX fans to the controller.</source>
-        <translation type="unfinished" />
+        <translation>Schließen Sie den Glacio-DX-Wasserblock und die Glacio-DX-Lüfter an den Controller an.</translation>
     </message>
     <message>
         <source>Please put on Vaultcase 350P top LED strip light and bottom  LED 
 strip light to the controller.</source>
-        <translation type="unfinished" />
+        <translation>Schließen Sie den oberen und den unteren LED-Streifen
+des Vaultcase 350P an den Controller an.</translation>
     </message>
     <message>
         <source>Done</source>
@@ -47,46 +51,46 @@ strip light to the controller.</source>
     </message>
     <message>
         <source>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</source>
-        <translation type="unfinished" />
+        <translation>Wählen Sie links einen Controller und klicken Sie auf einen Anschluss: Er leuchtet rot. Ziehen Sie dann ein Gerätebild auf den Anschluss; ziehen Sie es herunter, um ihn zu leeren.</translation>
     </message>
 </context>
 <context>
     <name>DataProcessing</name>
     <message>
         <source>No file name was given.</source>
-        <translation type="unfinished" />
+        <translation>Es wurde kein Dateiname angegeben.</translation>
     </message>
     <message>
         <source>%1 is a folder.</source>
-        <translation type="unfinished" />
+        <translation>%1 ist ein Ordner.</translation>
     </message>
     <message>
         <source>Cannot replace %1: %2</source>
-        <translation type="unfinished" />
+        <translation>%1 kann nicht ersetzt werden: %2</translation>
     </message>
     <message>
         <source>The %1 database driver is missing.</source>
-        <translation type="unfinished" />
+        <translation>Der Datenbanktreiber %1 fehlt.</translation>
     </message>
     <message>
         <source>Cannot save %1: %2</source>
-        <translation type="unfinished" />
+        <translation>%1 kann nicht gespeichert werden: %2</translation>
     </message>
     <message>
         <source>The project file %1 does not exist.</source>
-        <translation type="unfinished" />
+        <translation>Die Projektdatei %1 existiert nicht.</translation>
     </message>
     <message>
         <source>%1 is not a project file of this program, or is damaged: %2</source>
-        <translation type="unfinished" />
+        <translation>%1 ist keine Projektdatei dieses Programms oder beschädigt: %2</translation>
     </message>
     <message>
         <source>%1 is not a project file of this program: %2</source>
-        <translation type="unfinished" />
+        <translation>%1 ist keine Projektdatei dieses Programms: %2</translation>
     </message>
     <message>
         <source>%1 is damaged: %2</source>
-        <translation type="unfinished" />
+        <translation>%1 ist beschädigt: %2</translation>
     </message>
 </context>
 <context>
@@ -337,11 +341,11 @@ Uhrzeigersinn</translation>
     </message>
     <message>
         <source>Continue with the virtual rig</source>
-        <translation type="unfinished" />
+        <translation>Mit dem virtuellen Aufbau fortfahren</translation>
     </message>
     <message>
         <source>Set up and paint a show on emulated controllers, without hardware.</source>
-        <translation type="unfinished" />
+        <translation>Einrichten und eine Show auf emulierten Controllern gestalten, ohne Hardware.</translation>
     </message>
 </context>
 </TS>

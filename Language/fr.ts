@@ -4,7 +4,7 @@
     <name>ControllerBox</name>
     <message>
         <source>Controller %1 (%2)</source>
-        <translation type="unfinished" />
+        <translation>Contrôleur %1 (%2)</translation>
     </message>
 </context>
 <context>
@@ -21,21 +21,25 @@
         <source>A controller was found, but this user is not allowed to open it:
 %1
 To fix this, run %2, then unplug the controller, plug it in again and press "Rescan".</source>
-        <translation type="unfinished" />
+        <translation>Un contrôleur a été trouvé, mais cet utilisateur n'a pas le droit de l'ouvrir :
+%1
+Exécutez %2, débranchez puis rebranchez le contrôleur et appuyez sur « Relancer la recherche ».</translation>
     </message>
     <message>
         <source>%1
 placed: %2</source>
-        <translation type="unfinished" />
+        <translation>%1
+placés : %2</translation>
     </message>
     <message>
         <source>Please put on the Glacio DX water block and Glacio DX fans to the controller.</source>
-        <translation type="unfinished" />
+        <translation>Branchez au contrôleur le waterblock Glacio DX et les ventilateurs Glacio DX.</translation>
     </message>
     <message>
         <source>Please put on Vaultcase 350P top LED strip light and bottom  LED 
 strip light to the controller.</source>
-        <translation type="unfinished" />
+        <translation>Branchez au contrôleur la bande LED supérieure et la bande LED
+inférieure du Vaultcase 350P.</translation>
     </message>
     <message>
         <source>Done</source>
@@ -47,46 +51,46 @@ strip light to the controller.</source>
     </message>
     <message>
         <source>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</source>
-        <translation type="unfinished" />
+        <translation>Choisissez un contrôleur à gauche et cliquez sur l'un de ses ports : le port s'allume en rouge. Faites ensuite glisser l'image d'un appareil sur le port ; faites-la glisser hors du port pour le vider.</translation>
     </message>
 </context>
 <context>
     <name>DataProcessing</name>
     <message>
         <source>No file name was given.</source>
-        <translation type="unfinished" />
+        <translation>Aucun nom de fichier n'a été donné.</translation>
     </message>
     <message>
         <source>%1 is a folder.</source>
-        <translation type="unfinished" />
+        <translation>%1 est un dossier.</translation>
     </message>
     <message>
         <source>Cannot replace %1: %2</source>
-        <translation type="unfinished" />
+        <translation>Impossible de remplacer %1 : %2</translation>
     </message>
     <message>
         <source>The %1 database driver is missing.</source>
-        <translation type="unfinished" />
+        <translation>Le pilote de base de données %1 est absent.</translation>
     </message>
     <message>
         <source>Cannot save %1: %2</source>
-        <translation type="unfinished" />
+        <translation>Impossible d'enregistrer %1 : %2</translation>
     </message>
     <message>
         <source>The project file %1 does not exist.</source>
-        <translation type="unfinished" />
+        <translation>Le fichier de projet %1 n'existe pas.</translation>
     </message>
     <message>
         <source>%1 is not a project file of this program, or is damaged: %2</source>
-        <translation type="unfinished" />
+        <translation>%1 n'est pas un projet de ce programme, ou il est endommagé : %2</translation>
     </message>
     <message>
         <source>%1 is not a project file of this program: %2</source>
-        <translation type="unfinished" />
+        <translation>%1 n'est pas un projet de ce programme : %2</translation>
     </message>
     <message>
         <source>%1 is damaged: %2</source>
-        <translation type="unfinished" />
+        <translation>%1 est endommagé : %2</translation>
     </message>
 </context>
 <context>
@@ -337,11 +341,11 @@ anti-horaire</translation>
     </message>
     <message>
         <source>Continue with the virtual rig</source>
-        <translation type="unfinished" />
+        <translation>Continuer avec le banc virtuel</translation>
     </message>
     <message>
         <source>Set up and paint a show on emulated controllers, without hardware.</source>
-        <translation type="unfinished" />
+        <translation>Configurez et peignez un spectacle sur des contrôleurs émulés, sans matériel.</translation>
     </message>
 </context>
 </TS>

@@ -4,7 +4,7 @@
     <name>ControllerBox</name>
     <message>
         <source>Controller %1 (%2)</source>
-        <translation type="unfinished" />
+        <translation>Controller %1 (%2)</translation>
     </message>
 </context>
 <context>
@@ -21,21 +21,25 @@
         <source>A controller was found, but this user is not allowed to open it:
 %1
 To fix this, run %2, then unplug the controller, plug it in again and press "Rescan".</source>
-        <translation type="unfinished" />
+        <translation>È stato trovato un controller, ma questo utente non ha il permesso di aprirlo:
+%1
+Esegui %2, scollega e ricollega il controller e premi «Ricerca di nuovo».</translation>
     </message>
     <message>
         <source>%1
 placed: %2</source>
-        <translation type="unfinished" />
+        <translation>%1
+posizionati: %2</translation>
     </message>
     <message>
         <source>Please put on the Glacio DX water block and Glacio DX fans to the controller.</source>
-        <translation type="unfinished" />
+        <translation>Collega al controller il waterblock Glacio DX e le ventole Glacio DX.</translation>
     </message>
     <message>
         <source>Please put on Vaultcase 350P top LED strip light and bottom  LED 
 strip light to the controller.</source>
-        <translation type="unfinished" />
+        <translation>Collega al controller la striscia LED superiore e la striscia LED
+inferiore del Vaultcase 350P.</translation>
     </message>
     <message>
         <source>Done</source>
@@ -47,46 +51,46 @@ strip light to the controller.</source>
     </message>
     <message>
         <source>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</source>
-        <translation type="unfinished" />
+        <translation>Scegli un controller a sinistra e fai clic su una delle sue porte: la porta si accende di rosso. Poi trascina l'immagine di un dispositivo sulla porta; trascinala fuori per svuotarla.</translation>
     </message>
 </context>
 <context>
     <name>DataProcessing</name>
     <message>
         <source>No file name was given.</source>
-        <translation type="unfinished" />
+        <translation>Non è stato indicato alcun nome di file.</translation>
     </message>
     <message>
         <source>%1 is a folder.</source>
-        <translation type="unfinished" />
+        <translation>%1 è una cartella.</translation>
     </message>
     <message>
         <source>Cannot replace %1: %2</source>
-        <translation type="unfinished" />
+        <translation>Impossibile sostituire %1: %2</translation>
     </message>
     <message>
         <source>The %1 database driver is missing.</source>
-        <translation type="unfinished" />
+        <translation>Manca il driver del database %1.</translation>
     </message>
     <message>
         <source>Cannot save %1: %2</source>
-        <translation type="unfinished" />
+        <translation>Impossibile salvare %1: %2</translation>
     </message>
     <message>
         <source>The project file %1 does not exist.</source>
-        <translation type="unfinished" />
+        <translation>Il file di progetto %1 non esiste.</translation>
     </message>
     <message>
         <source>%1 is not a project file of this program, or is damaged: %2</source>
-        <translation type="unfinished" />
+        <translation>%1 non è un progetto di questo programma o è danneggiato: %2</translation>
     </message>
     <message>
         <source>%1 is not a project file of this program: %2</source>
-        <translation type="unfinished" />
+        <translation>%1 non è un progetto di questo programma: %2</translation>
     </message>
     <message>
         <source>%1 is damaged: %2</source>
-        <translation type="unfinished" />
+        <translation>%1 è danneggiato: %2</translation>
     </message>
 </context>
 <context>
@@ -337,11 +341,11 @@ antiorario</translation>
     </message>
     <message>
         <source>Continue with the virtual rig</source>
-        <translation type="unfinished" />
+        <translation>Continua con il banco virtuale</translation>
     </message>
     <message>
         <source>Set up and paint a show on emulated controllers, without hardware.</source>
-        <translation type="unfinished" />
+        <translation>Configura e dipingi uno spettacolo su controller emulati, senza hardware.</translation>
     </message>
 </context>
 </TS>

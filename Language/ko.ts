@@ -4,7 +4,7 @@
     <name>ControllerBox</name>
     <message>
         <source>Controller %1 (%2)</source>
-        <translation type="unfinished" />
+        <translation>컨트롤러 %1 (%2)</translation>
     </message>
 </context>
 <context>
@@ -21,21 +21,25 @@
         <source>A controller was found, but this user is not allowed to open it:
 %1
 To fix this, run %2, then unplug the controller, plug it in again and press "Rescan".</source>
-        <translation type="unfinished" />
+        <translation>컨트롤러를 찾았지만 이 사용자에게 열 권한이 없습니다:
+%1
+%2 을(를) 실행한 다음 컨트롤러를 뽑았다가 다시 꽂고 "다시 검색"을 누르세요.</translation>
     </message>
     <message>
         <source>%1
 placed: %2</source>
-        <translation type="unfinished" />
+        <translation>%1
+배치됨: %2</translation>
     </message>
     <message>
         <source>Please put on the Glacio DX water block and Glacio DX fans to the controller.</source>
-        <translation type="unfinished" />
+        <translation>Glacio DX 워터 블록과 Glacio DX 팬을 컨트롤러에 연결하세요.</translation>
     </message>
     <message>
         <source>Please put on Vaultcase 350P top LED strip light and bottom  LED 
 strip light to the controller.</source>
-        <translation type="unfinished" />
+        <translation>Vaultcase 350P 상단 LED 스트립과 하단 LED
+스트립을 컨트롤러에 연결하세요.</translation>
     </message>
     <message>
         <source>Done</source>
@@ -47,46 +51,46 @@ strip light to the controller.</source>
     </message>
     <message>
         <source>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</source>
-        <translation type="unfinished" />
+        <translation>왼쪽에서 컨트롤러를 선택하고 포트를 클릭하면 포트가 빨갛게 켜집니다. 장치 그림을 포트로 끌어다 놓고, 포트 밖으로 끌어내면 비워집니다.</translation>
     </message>
 </context>
 <context>
     <name>DataProcessing</name>
     <message>
         <source>No file name was given.</source>
-        <translation type="unfinished" />
+        <translation>파일 이름이 지정되지 않았습니다.</translation>
     </message>
     <message>
         <source>%1 is a folder.</source>
-        <translation type="unfinished" />
+        <translation>%1은(는) 폴더입니다.</translation>
     </message>
     <message>
         <source>Cannot replace %1: %2</source>
-        <translation type="unfinished" />
+        <translation>%1을(를) 교체할 수 없습니다: %2</translation>
     </message>
     <message>
         <source>The %1 database driver is missing.</source>
-        <translation type="unfinished" />
+        <translation>%1 데이터베이스 드라이버가 없습니다.</translation>
     </message>
     <message>
         <source>Cannot save %1: %2</source>
-        <translation type="unfinished" />
+        <translation>%1을(를) 저장할 수 없습니다: %2</translation>
     </message>
     <message>
         <source>The project file %1 does not exist.</source>
-        <translation type="unfinished" />
+        <translation>프로젝트 파일 %1이(가) 없습니다.</translation>
     </message>
     <message>
         <source>%1 is not a project file of this program, or is damaged: %2</source>
-        <translation type="unfinished" />
+        <translation>%1은(는) 이 프로그램의 프로젝트 파일이 아니거나 손상되었습니다: %2</translation>
     </message>
     <message>
         <source>%1 is not a project file of this program: %2</source>
-        <translation type="unfinished" />
+        <translation>%1은(는) 이 프로그램의 프로젝트 파일이 아닙니다: %2</translation>
     </message>
     <message>
         <source>%1 is damaged: %2</source>
-        <translation type="unfinished" />
+        <translation>%1이(가) 손상되었습니다: %2</translation>
     </message>
 </context>
 <context>
@@ -336,11 +340,11 @@ Clockwise</source>
     </message>
     <message>
         <source>Continue with the virtual rig</source>
-        <translation type="unfinished" />
+        <translation>가상 장비로 계속</translation>
     </message>
     <message>
         <source>Set up and paint a show on emulated controllers, without hardware.</source>
-        <translation type="unfinished" />
+        <translation>하드웨어 없이 에뮬레이션된 컨트롤러에서 설정하고 쇼를 만듭니다.</translation>
     </message>
 </context>
 </TS>

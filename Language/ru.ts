@@ -4,7 +4,7 @@
     <name>ControllerBox</name>
     <message>
         <source>Controller %1 (%2)</source>
-        <translation type="unfinished" />
+        <translation>Контроллер %1 (%2)</translation>
     </message>
 </context>
 <context>
@@ -21,21 +21,25 @@
         <source>A controller was found, but this user is not allowed to open it:
 %1
 To fix this, run %2, then unplug the controller, plug it in again and press "Rescan".</source>
-        <translation type="unfinished" />
+        <translation>Контроллер найден, но у этого пользователя нет прав на его открытие:
+%1
+Выполните %2, затем отключите и снова подключите контроллер и нажмите «Повторить поиск».</translation>
     </message>
     <message>
         <source>%1
 placed: %2</source>
-        <translation type="unfinished" />
+        <translation>%1
+размещено: %2</translation>
     </message>
     <message>
         <source>Please put on the Glacio DX water block and Glacio DX fans to the controller.</source>
-        <translation type="unfinished" />
+        <translation>Подключите к контроллеру водоблок Glacio DX и вентиляторы Glacio DX.</translation>
     </message>
     <message>
         <source>Please put on Vaultcase 350P top LED strip light and bottom  LED 
 strip light to the controller.</source>
-        <translation type="unfinished" />
+        <translation>Подключите к контроллеру верхнюю и нижнюю светодиодные
+ленты Vaultcase 350P.</translation>
     </message>
     <message>
         <source>Done</source>
@@ -47,46 +51,46 @@ strip light to the controller.</source>
     </message>
     <message>
         <source>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</source>
-        <translation type="unfinished" />
+        <translation>Выберите контроллер слева и щёлкните один из его портов: порт загорится красным. Затем перетащите изображение устройства на порт; чтобы освободить порт, перетащите его обратно.</translation>
     </message>
 </context>
 <context>
     <name>DataProcessing</name>
     <message>
         <source>No file name was given.</source>
-        <translation type="unfinished" />
+        <translation>Имя файла не указано.</translation>
     </message>
     <message>
         <source>%1 is a folder.</source>
-        <translation type="unfinished" />
+        <translation>%1 — это папка.</translation>
     </message>
     <message>
         <source>Cannot replace %1: %2</source>
-        <translation type="unfinished" />
+        <translation>Не удалось заменить %1: %2</translation>
     </message>
     <message>
         <source>The %1 database driver is missing.</source>
-        <translation type="unfinished" />
+        <translation>Отсутствует драйвер базы данных %1.</translation>
     </message>
     <message>
         <source>Cannot save %1: %2</source>
-        <translation type="unfinished" />
+        <translation>Не удалось сохранить %1: %2</translation>
     </message>
     <message>
         <source>The project file %1 does not exist.</source>
-        <translation type="unfinished" />
+        <translation>Файл проекта %1 не существует.</translation>
     </message>
     <message>
         <source>%1 is not a project file of this program, or is damaged: %2</source>
-        <translation type="unfinished" />
+        <translation>%1 не является файлом проекта этой программы или повреждён: %2</translation>
     </message>
     <message>
         <source>%1 is not a project file of this program: %2</source>
-        <translation type="unfinished" />
+        <translation>%1 не является файлом проекта этой программы: %2</translation>
     </message>
     <message>
         <source>%1 is damaged: %2</source>
-        <translation type="unfinished" />
+        <translation>%1 повреждён: %2</translation>
     </message>
 </context>
 <context>
@@ -337,11 +341,11 @@ Clockwise</source>
     </message>
     <message>
         <source>Continue with the virtual rig</source>
-        <translation type="unfinished" />
+        <translation>Продолжить с виртуальным стендом</translation>
     </message>
     <message>
         <source>Set up and paint a show on emulated controllers, without hardware.</source>
-        <translation type="unfinished" />
+        <translation>Настройте и создайте шоу на эмулируемых контроллерах, без оборудования.</translation>
     </message>
 </context>
 </TS>

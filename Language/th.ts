@@ -4,7 +4,7 @@
     <name>ControllerBox</name>
     <message>
         <source>Controller %1 (%2)</source>
-        <translation type="unfinished" />
+        <translation>คอนโทรลเลอร์ %1 (%2)</translation>
     </message>
 </context>
 <context>
@@ -21,21 +21,25 @@
         <source>A controller was found, but this user is not allowed to open it:
 %1
 To fix this, run %2, then unplug the controller, plug it in again and press "Rescan".</source>
-        <translation type="unfinished" />
+        <translation>พบคอนโทรลเลอร์ แต่ผู้ใช้นี้ไม่มีสิทธิ์เปิด:
+%1
+ให้เรียกใช้ %2 แล้วถอดคอนโทรลเลอร์ เสียบใหม่ และกด "สแกนใหม่"</translation>
     </message>
     <message>
         <source>%1
 placed: %2</source>
-        <translation type="unfinished" />
+        <translation>%1
+วางแล้ว: %2</translation>
     </message>
     <message>
         <source>Please put on the Glacio DX water block and Glacio DX fans to the controller.</source>
-        <translation type="unfinished" />
+        <translation>โปรดต่อวอเตอร์บล็อก Glacio DX และพัดลม Glacio DX เข้ากับคอนโทรลเลอร์</translation>
     </message>
     <message>
         <source>Please put on Vaultcase 350P top LED strip light and bottom  LED 
 strip light to the controller.</source>
-        <translation type="unfinished" />
+        <translation>โปรดต่อแถบไฟ LED ด้านบนและแถบไฟ LED ด้านล่าง
+ของ Vaultcase 350P เข้ากับคอนโทรลเลอร์</translation>
     </message>
     <message>
         <source>Done</source>
@@ -47,46 +51,46 @@ strip light to the controller.</source>
     </message>
     <message>
         <source>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</source>
-        <translation type="unfinished" />
+        <translation>เลือกคอนโทรลเลอร์ทางซ้ายแล้วคลิกพอร์ตหนึ่ง พอร์ตจะสว่างเป็นสีแดง จากนั้นลากรูปอุปกรณ์ไปวางบนพอร์ต ลากออกจากพอร์ตเพื่อล้างพอร์ต</translation>
     </message>
 </context>
 <context>
     <name>DataProcessing</name>
     <message>
         <source>No file name was given.</source>
-        <translation type="unfinished" />
+        <translation>ไม่ได้ระบุชื่อไฟล์</translation>
     </message>
     <message>
         <source>%1 is a folder.</source>
-        <translation type="unfinished" />
+        <translation>%1 เป็นโฟลเดอร์</translation>
     </message>
     <message>
         <source>Cannot replace %1: %2</source>
-        <translation type="unfinished" />
+        <translation>แทนที่ %1 ไม่ได้: %2</translation>
     </message>
     <message>
         <source>The %1 database driver is missing.</source>
-        <translation type="unfinished" />
+        <translation>ไม่พบไดรเวอร์ฐานข้อมูล %1</translation>
     </message>
     <message>
         <source>Cannot save %1: %2</source>
-        <translation type="unfinished" />
+        <translation>บันทึก %1 ไม่ได้: %2</translation>
     </message>
     <message>
         <source>The project file %1 does not exist.</source>
-        <translation type="unfinished" />
+        <translation>ไม่มีไฟล์โปรเจกต์ %1</translation>
     </message>
     <message>
         <source>%1 is not a project file of this program, or is damaged: %2</source>
-        <translation type="unfinished" />
+        <translation>%1 ไม่ใช่ไฟล์โปรเจกต์ของโปรแกรมนี้ หรือเสียหาย: %2</translation>
     </message>
     <message>
         <source>%1 is not a project file of this program: %2</source>
-        <translation type="unfinished" />
+        <translation>%1 ไม่ใช่ไฟล์โปรเจกต์ของโปรแกรมนี้: %2</translation>
     </message>
     <message>
         <source>%1 is damaged: %2</source>
-        <translation type="unfinished" />
+        <translation>%1 เสียหาย: %2</translation>
     </message>
 </context>
 <context>
@@ -337,11 +341,11 @@ Clockwise</source>
     </message>
     <message>
         <source>Continue with the virtual rig</source>
-        <translation type="unfinished" />
+        <translation>ดำเนินการต่อด้วยชุดอุปกรณ์เสมือน</translation>
     </message>
     <message>
         <source>Set up and paint a show on emulated controllers, without hardware.</source>
-        <translation type="unfinished" />
+        <translation>ตั้งค่าและสร้างโชว์บนคอนโทรลเลอร์จำลองโดยไม่ต้องมีฮาร์ดแวร์</translation>
     </message>
 </context>
 </TS>
