@@ -111,6 +111,7 @@ void DeviceCanvas::build(const QVector<RowPlan>& plan) {
         connect(f, &EditFan::send_fannum_pos, this, &DeviceCanvas::ini_fan_pos);
         connect(f, &EditFan::send_device_move, this, &DeviceCanvas::move_device);
         f->change_small(r.code, baseFanSize_);
+        if (brush_.isValid()) f->set_RGB(brush_.red(), brush_.green(), brush_.blue());
         containers_.append(f);
     }
 
@@ -279,6 +280,7 @@ void DeviceCanvas::receive_allclicked(int value) {
 }
 
 void DeviceCanvas::set_RGB(int r, int g, int b) {
+    brush_ = QColor(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
     for (const QPointer<EditFan>& c : containers_)
         if (c) c->set_RGB(r, g, b);
 }

@@ -15,6 +15,7 @@
 // are rebuilt by every build().
 #include "layout/canvaslayout.h"
 
+#include <QColor>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -91,7 +92,7 @@ public slots:
     void ini_fan_pos();
     // Select-all on the selected container.
     void receive_allclicked(int value);
-    // The palette's brush colour, for every container.
+    // The palette's brush colour, for every container (and those of later builds).
     void set_RGB(int r, int g, int b);
     // The timeline's signals for the containers.
     void send_rgb(int red, int green, int blue, int led, int row);
@@ -127,6 +128,7 @@ private:
     int fanSize_ = CANVAS_FAN_SIZE;
     int selected_ = -1, previous_ = -1;
     bool editMode_ = false;
+    QColor brush_;                  // the last brush colour, invalid before the first
     QVector<int> openRows_;         // the opened container and its case partner
     QHash<int, QPoint> remembered_; // their canvas positions
     int savedScroll_[2] = {0, 0};   // horizontal, vertical

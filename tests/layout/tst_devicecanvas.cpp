@@ -125,9 +125,12 @@ private slots:
         QCOMPARE(c.area->width(), 800);
         QCOMPARE(c.canvas->selectedRow(), 0);
 
-        // A rebuild replaces the containers.
-        c.canvas->build(plan({box(0, {1, 1})}));
+        // A rebuild replaces the containers; the brush chosen before carries over.
+        c.canvas->set_RGB(7, 8, 9);
+        c.canvas->build(plan({box(0, {1, 7})}));
         QCOMPARE(c.canvas->rowCount(), 2);
+        QCOMPARE(c.fan(0)->ringMap()->brushColor(), QColor(7, 8, 9));
+        QCOMPARE(c.fan(1)->plainMap()->brushColor(), QColor(7, 8, 9));
         QVERIFY(!c.canvas->container(2));
         QCOMPARE(LightProject::instance().deviceCount.load(), 2);
     }
