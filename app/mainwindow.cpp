@@ -17,12 +17,14 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -88,6 +90,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
         return save ? QFileDialog::getSaveFileName(this, title, lw::defaultProjectFolder(), filter)
                     : QFileDialog::getOpenFileName(this, title, lw::defaultProjectFolder(), filter);
     };
+
+    // The editor's keys reach the window wherever the focus is inside it (the canvas and
+    // the scroll areas would otherwise take the arrows), except while a text is typed.
+    qApp->installEventFilter(this);
 
     // 3, 4. The language of the last run.
     language_ = lw::readLanguageIndex(lw::appPaths());
@@ -497,6 +503,19 @@ void MainWindow::set_timebarx(int x) {
 void MainWindow::deletedata() {
     qDebug() << "Delete_Data...";
     timebar_->deleteblock();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget == this || widget->window() != this || !isActiveWindow()) return false;
+    if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget)) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (event->type() == QEvent::KeyPress)
+        keyPressEvent(key);
+    else
+        keyReleaseEvent(key);
+    return true;
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

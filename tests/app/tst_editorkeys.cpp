@@ -5,6 +5,7 @@
 #include "timeline/lightproject.h"
 #include "timeline/timebar.h"
 
+#include <QScrollArea>
 #include <QtTest>
 
 using namespace lw;
@@ -141,6 +142,16 @@ private slots:
         QCOMPARE(editor().currentRow(), row);
         key(Qt::Key_Space);
         QVERIFY(!editor().isPlaying());
+    }
+
+    // The canvas's scroll area would take the arrows for itself; the window takes them first.
+    void arrowsFromInsideTheWindow() {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w->canvasArea(), Qt::Key_Right);
+        QCOMPARE(line(), 7);
+        QTest::keyClick(w->timelineArea(), Qt::Key_Right);
+        QCOMPARE(line(), 9);
     }
 
     void escapeAsksToClose() {
