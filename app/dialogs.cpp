@@ -5,11 +5,14 @@
 #include "platform/windowmessage.h"
 
 #include <QDebug>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
 #include <QSettings>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace lw {
 const char* const STYLE_PANEL_BUTTON =
@@ -33,6 +36,17 @@ QFont shellFont(int smallSize, int largeSize) {
     f.setPointSize(dpiScale == 1.0 ? smallSize : largeSize);
     f.setWeight(25);
     return f;
+}
+QFont fitFont(QFont font, const QString& text, int width) {
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    auto widest = [&lines](const QFont& f) {
+        const QFontMetrics m(f);
+        int w = 0;
+        for (const QString& line : lines) w = std::max(w, m.horizontalAdvance(line));
+        return w;
+    };
+    while (widest(font) > width && font.pointSizeF() > 5.0) font.setPointSizeF(font.pointSizeF() - 0.5);
+    return font;
 }
 } // namespace lw
 
@@ -160,8 +174,10 @@ void setting_view::restyle() {
     for (int i = 0; i < lw::LANGUAGE_COUNT; ++i) {
         languages_[i]->setStyleSheet(QLatin1String(i == language_ ? lw::STYLE_SETTING_CHOSEN : lw::STYLE_SETTING_BUTTON));
         languages_[i]->setText(tr(lw::LANGUAGES[i].captionKey));
+        languages_[i]->setFont(lw::fitFont(lw::shellFont(8, 10), languages_[i]->text(), 132));
     }
     autoUpdate_->setText(tr("Auto Update On"));
+    autoUpdate_->setFont(lw::fitFont(lw::shellFont(8, 10), autoUpdate_->text(), 132));
 }
 
 void setting_view::setLanguage(int index) {

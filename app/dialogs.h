@@ -20,6 +20,8 @@ extern const char* const STYLE_SETTING_CHOSEN;
 // Font for the shell's texts: "Arial" (a metric-compatible face here), light, at the
 // smaller or larger of a pair of point sizes depending on the screen scale.
 QFont shellFont(int smallSize, int largeSize);
+// The font made smaller (down to 5 points) until every line of text fits in width pixels.
+QFont fitFont(QFont font, const QString& text, int width);
 } // namespace lw
 
 class main_menu : public QWidget {

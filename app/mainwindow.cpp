@@ -371,7 +371,7 @@ void MainWindow::applyPanelTexts() {
     for (const auto& b : buttons)
         if (auto* w = findChild<QPushButton*>(QLatin1String(b.name))) {
             w->setText(tr(b.key));
-            w->setFont(button);
+            w->setFont(lw::fitFont(button, w->text(), 37));
         }
     templateText_->setText(tr("Templates"));
     featuresText_->setText(tr("Functions"));
@@ -379,8 +379,8 @@ void MainWindow::applyPanelTexts() {
     for (int i = 0; i < 6; ++i) {
         effectLabels_[i]->setText(tr(TEMPLATE_BUTTONS[i].label));
         functionLabels_[i]->setText(tr(FUNCTION_BUTTONS[i].label));
-        effectLabels_[i]->setFont(label);
-        functionLabels_[i]->setFont(label);
+        effectLabels_[i]->setFont(lw::fitFont(label, effectLabels_[i]->text(), 55));
+        functionLabels_[i]->setFont(lw::fitFont(label, functionLabels_[i]->text(), 55));
     }
     for (QLabel* l : {templateText_, featuresText_, timelineText_}) l->setFont(label);
 }
