@@ -632,6 +632,9 @@ void MainWindow::perform(lw::QuitFlow::Action action) {
 
 void MainWindow::close_window() {
     qDebug() << "close()";
+    stopPlayback();
+    if (canvas_ && canvas_->selectedRow() >= 0 && canvas_->isOpen(canvas_->selectedRow()))
+        canvas_->receive_close_view(canvas_->selectedRow());
     closing_ = true;
     close();
 }

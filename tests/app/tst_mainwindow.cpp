@@ -2,6 +2,7 @@
 #include "app/appglobals.h"
 #include "app/dialogs.h"
 #include "app/mainwindow.h"
+#include "layout/controller_view.h"
 
 #include <QComboBox>
 #include <QScrollArea>
@@ -44,6 +45,19 @@ private slots:
         QVERIFY(w.isVisible());
         QVERIFY(!w.saveQuestion()->isVisible());
         QVERIFY(!w.quitFlow().exitRequested());
+    }
+
+    void returnToTheSetupPage() {
+        MainWindow w;
+        w.show();
+        w.controllerView()->hide(); // as after a confirmed set-up
+        w.slotMenu_New();
+        clickAnswer(w, 3);
+        QVERIFY(!w.controllerView()->isVisible());
+        w.slotMenu_New();
+        clickAnswer(w, 2);
+        QVERIFY(w.controllerView()->isVisible());
+        QVERIFY(w.isVisible());
     }
 
     void failedSaveKeepsTheWindow() {
