@@ -112,6 +112,7 @@ void sendcmdthread::frame(int family, int box, int port, int blockId, int on, in
         if (n == 0) n = 1;
     }
 
+    const bool refresh = previewRefresh(port, row);
     for (int i = 0; i < layout->leds; ++i) {
         const uint32_t c = colours_[i];
         const int target[3] = {rgbRed(c), rgbGreen(c), rgbBlue(c)};
@@ -139,7 +140,8 @@ void sendcmdthread::frame(int family, int box, int port, int blockId, int on, in
         wire_[RED][i] = out[RED];
         wire_[GREEN][i] = out[GREEN];
         wire_[BLUE][i] = out[BLUE];
-        if (emitted) emit send_rgb(shown[RED], shown[GREEN], shown[BLUE], i, row);
+        if (emitted && previewChanged(shown_[port][i], shown[RED], shown[GREEN], shown[BLUE], refresh))
+            emit send_rgb(shown[RED], shown[GREEN], shown[BLUE], i, row);
     }
     buildFrame(family, port, wire_[RED], wire_[GREEN], wire_[BLUE], report_);
 
@@ -167,6 +169,20 @@ void sendcmdthread::frame(int family, int box, int port, int blockId, int on, in
 
 // ---- keyboard ---------------------------------------------------------------------------
 
+bool sendcmdthread::previewChanged(uint32_t& last, int red, int green, int blue, bool refresh) {
+    const uint32_t now = packRgb(red, green, blue) | 0x1000000u; // the high bit: sent once
+    if (!refresh && now == last) return false;
+    last = now;
+    return true;
+}
+
+bool sendcmdthread::previewRefresh(int slot, int row) {
+    const bool rowChanged = previewRow_[slot] != row;
+    previewRow_[slot] = row;
+    const bool due = previewCalls_[slot]++ % PREVIEW_REFRESH == 0;
+    return rowChanged || due;
+}
+
 void sendcmdthread::send_Command_t20GT(int on, int blockId, int box, int motion) {
     if (box != index_ || box != KEYBOARD_BOX || blockId < 0 || blockId >= MAX_BLOCK_IDS) return;
     int row = 0;
@@ -179,6 +195,7 @@ void sendcmdthread::send_Command_t20GT(int on, int blockId, int box, int motion)
     DeviceRegistry::Output output = registry_->tryKeyboardOutput();
     DeviceHandle* handle = output.handle();
     std::fill(std::begin(keyReport_), std::end(keyReport_), uint8_t(0));
+    const bool refresh = previewRefresh(PORTS_PER_BOX, row);
     int k = 0;
     for (int key = 0; key < KEYBOARD_KEYS; ++key) {
         const uint32_t c = colours_[key];
@@ -195,7 +212,8 @@ void sendcmdthread::send_Command_t20GT(int on, int blockId, int box, int motion)
             }
         }
         putKey(keyReport_, ++k, key, v[RED], v[GREEN], v[BLUE]);
-        emit send_rgb(v[RED], v[GREEN], v[BLUE], key, row);
+        if (previewChanged(keyShown_[key], v[RED], v[GREEN], v[BLUE], refresh))
+            emit send_rgb(v[RED], v[GREEN], v[BLUE], key, row);
         if (k == KEYBOARD_KEYS_PER_REPORT || key == KEYBOARD_KEYS - 1) {
             if (handle) {
                 handle->interruptOut(KEYBOARD_ENDPOINT_OUT, keyReport_, int(KEYBOARD_REPORT),

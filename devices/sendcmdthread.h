@@ -83,6 +83,18 @@ private:
     // Keyboard levels (sender 16).
     int keyLevel_[3][lw::KEYBOARD_KEYS] = {};
 
+    // The live preview: send_rgb goes out for an LED when the colour shown for it (or the
+    // port's row) changed since the last call, and for every LED on the first call and on
+    // every PREVIEW_REFRESH-th call of a port, so a preview repainted elsewhere catches up
+    // within half a second. A still block thus costs the GUI thread nothing per frame.
+    static constexpr unsigned PREVIEW_REFRESH = 25;
+    static bool previewChanged(uint32_t& last, int red, int green, int blue, bool refresh);
+    bool previewRefresh(int slot, int row);
+    uint32_t shown_[lw::PORTS_PER_BOX][LEVEL_LEDS] = {};
+    uint32_t keyShown_[lw::KEYBOARD_KEYS] = {};
+    unsigned previewCalls_[lw::PORTS_PER_BOX + 1] = {}; // the last slot is the keyboard's
+    int previewRow_[lw::PORTS_PER_BOX + 1] = {-1, -1, -1, -1, -1, -1};
+
     // Buffers of the frame path.
     uint32_t colours_[lw::MAX_LEDS] = {};
     int wire_[3][LEVEL_LEDS] = {};

@@ -158,7 +158,9 @@ private slots:
         QCOMPARE(ops.size(), 3);
         QCOMPARE(ops[0].mid(1).toHex(' '),
                  report(65, bytes({0, 0x32, 0x52, 1, 0x24, 3, 1, 0}), 8, 0, 0).toHex(' '));
-        QCOMPARE(preview.size(), 38);
+        // The preview carries what changed: LED 0 went dark, the others were dark already.
+        QCOMPARE(preview.size(), 1);
+        QCOMPARE(preview[0], (QList<QVariant>{0, 0, 0, 0, 0}));
         preview.clear();
         f.sender.send_Command_36(3, 0, 1, 2, 0);
         ops = log1->take();
@@ -281,14 +283,45 @@ private slots:
         f.sender.send_Command_180(0, 0, 2, 1, 0);
         log->take();
         QSignalSpy preview(&f.sender, &sendcmdthread::send_rgb);
+        int shownRed = start; // what the preview of LED 0 shows
         for (int call = 0; call < levels.size(); ++call) {
+            preview.clear();
             f.sender.send_Command_180(0, 0, 1, 1, 1);
             const QByteArray w = log->take().first();
             const int g = uint8_t(w[1 + 5]), r = uint8_t(w[1 + 6]);
             QCOMPARE(r, levels[call]);
             QVERIFY(g >= 0 && g <= 255);
-            QCOMPARE(preview[54 * call][0].toInt(), levels[call]);
+            for (const QList<QVariant>& p : preview)
+                if (p[3].toInt() == 0) shownRed = p[0].toInt();
+            QCOMPARE(shownRed, levels[call]);
         }
+    }
+
+    // The preview carries what changed, and every LED again on every 25th call of a port
+    // or when the port's row changes; the reports themselves go out on every call.
+    void previewOnlyWhatChanged() {
+        SenderFixture f(0);
+        auto log = f.record(4, 0);
+        f.paint(0, 0, 1, 0, 10, 20, 30, 3);
+        f.paint(0, 0, 2, 0, 40, 20, 30, 3);
+        QSignalSpy preview(&f.sender, &sendcmdthread::send_rgb);
+        f.sender.send_Command_180(0, 0, 1, 1, 0);
+        QCOMPARE(preview.size(), 54); // the first call shows every LED
+        preview.clear();
+        for (int call = 2; call <= 25; ++call) f.sender.send_Command_180(0, 0, 1, 1, 0);
+        QCOMPARE(preview.size(), 0);   // a still block shows nothing new
+        QCOMPARE(log->take().size(), 25 * 2); // but every frame was written (and read)
+        f.sender.send_Command_180(0, 0, 2, 1, 0);
+        QCOMPARE(preview.size(), 54); // the 26th call refreshes everything
+        preview.clear();
+        f.sender.send_Command_180(0, 0, 1, 1, 0);
+        QCOMPARE(preview.size(), 1); // another block: only LED 0 differs
+        QCOMPARE(preview[0], (QList<QVariant>{10, 20, 30, 0, 3}));
+        preview.clear();
+        f.project->writeBox(0).setDeviceRow(0, 5); // the port now plays another row
+        f.sender.send_Command_180(0, 0, 1, 1, 0);
+        QCOMPARE(preview.size(), 54);
+        QCOMPARE(preview[0][4].toInt(), 5);
     }
 
     // The step is computed once per block: a colour changed in the middle of a block keeps
