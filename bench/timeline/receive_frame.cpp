@@ -67,8 +67,8 @@ int main(int argc, char* argv[]) {
     drain(cmd);
     std::printf(
         "rig: %d rows x %d blocks, line at x = %d; one step emits %ld send_cmd of %d on-signals, each "
-        "posted to %d senders\n",
-        ROWS, BLOCKS, x, emitted, ROWS, cmd_compute::SENDERS);
+        "queued to its own box's sender\n",
+        ROWS, BLOCKS, x, emitted, ROWS);
 
     constexpr int STEPS = 400;
     QElapsedTimer t;
@@ -78,26 +78,8 @@ int main(int argc, char* argv[]) {
         cmd.receive_frame(x);
     qint64 wall = t.nsecsElapsed();
     drain(cmd);
-    report("with the signals to the 20 senders:", STEPS, wall, cpuSeconds() - cpu0);
+    report("receive_frame with its signals and sender calls:", STEPS, wall, cpuSeconds() - cpu0);
 
-    // For comparison: each on-signal posted once, to one sender, as if the engine addressed
-    // the box's own sender instead of all twenty.
-    for (int i = 1; i < cmd_compute::SENDERS; ++i)
-        QObject::disconnect(&cmd, nullptr, cmd.sender(i), nullptr);
-    cpu0 = cpuSeconds();
-    t.restart();
-    for (int i = 0; i < STEPS; ++i)
-        cmd.receive_frame(x);
-    wall = t.nsecsElapsed();
-    drain(cmd);
-    report("posted to one sender only (comparison):", STEPS, wall, cpuSeconds() - cpu0);
 
-    QObject::disconnect(&cmd, nullptr, cmd.sender(0), nullptr);
-    cpu0 = cpuSeconds();
-    t.restart();
-    for (int i = 0; i < STEPS * 5; ++i)
-        cmd.receive_frame(x);
-    wall = t.nsecsElapsed();
-    report("the decision alone (senders disconnected):", STEPS * 5, wall, cpuSeconds() - cpu0);
     return 0;
 }
