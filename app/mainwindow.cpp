@@ -284,6 +284,12 @@ QPushButton* MainWindow::panelButton(const char* name, const QRect& geometry) {
     return b;
 }
 
+void MainWindow::setPlayImage(const QString& image) {
+    btn_play_->setStyleSheet(QStringLiteral("#btn_play{border:none;background-color:rgb(100,0,0);background-image:url(%1);"
+                                            "background-repeat:no-repeat;background-position:center;}")
+                                 .arg(imagePath(image)));
+}
+
 void MainWindow::setButtonImage(QPushButton* button, const QString& image) {
     button->setStyleSheet(
         QStringLiteral("QPushButton{border-image:url(%1);border-radius:6px;}").arg(imagePath(image)));
@@ -341,10 +347,7 @@ void MainWindow::initToolPanel() {
     btn_play_->setObjectName(QStringLiteral("btn_play"));
     btn_play_->setGeometry(2, 0, 35, 25);
     btn_play_->setFocusPolicy(Qt::NoFocus);
-    setButtonImage(btn_play_, QStringLiteral("Images/Play.png"));
-    btn_play_->setStyleSheet(QStringLiteral("#btn_play{border:none;background-color:rgb(100,0,0);background-image:url(%1);"
-                                            "background-repeat:no-repeat;background-position:center;}")
-                                 .arg(imagePath(QStringLiteral("Images/Play.png"))));
+    setPlayImage(QStringLiteral("Images/Play.png"));
     connect(btn_play_, &QPushButton::clicked, this, &MainWindow::change_startimg);
     timelineText_ = new QLabel(playGroup_);
     timelineText_->setObjectName(QStringLiteral("addtextlbl"));
@@ -472,12 +475,10 @@ void MainWindow::change_startimg() {
 }
 
 void MainWindow::togglePlay() {
-    const QString style = QStringLiteral("#btn_play{border:none;background-color:rgb(100,0,0);background-image:url(%1);"
-                                         "background-repeat:no-repeat;background-position:center;}");
     if (!timebar_->editor().isPlaying()) {
         timebar_->pushstart();
         if (!timebar_->editor().isPlaying()) return; // nothing to play
-        btn_play_->setStyleSheet(style.arg(imagePath(QStringLiteral("Images/stop.png"))));
+        setPlayImage(QStringLiteral("Images/stop.png"));
         playButtonOn_ = true;
         emit sendstart();
     } else {
@@ -488,9 +489,7 @@ void MainWindow::togglePlay() {
 void MainWindow::stopPlayback() {
     if (!timebar_->editor().isPlaying()) return;
     timebar_->pushstop();
-    btn_play_->setStyleSheet(QStringLiteral("#btn_play{border:none;background-color:rgb(100,0,0);background-image:url(%1);"
-                                            "background-repeat:no-repeat;background-position:center;}")
-                                 .arg(imagePath(QStringLiteral("Images/Play.png"))));
+    setPlayImage(QStringLiteral("Images/Play.png"));
     playButtonOn_ = false;
     emit sendstop();
 }

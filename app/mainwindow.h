@@ -146,6 +146,7 @@ private:
     void showProblem(const QString& title, const QString& message);
     QPushButton* panelButton(const char* name, const QRect& geometry);
     void setButtonImage(QPushButton* button, const QString& image);
+    void setPlayImage(const QString& image);
 
     lw::TitlePressCounter titlePresses_;
     lw::QuitFlow quit_;

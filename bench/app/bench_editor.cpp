@@ -2,6 +2,7 @@
 // window, resident memory after start, and opening a large show (rows x blocks, every LED
 // coloured) including the timeline's block widgets, with the resident memory after it.
 // Run offscreen (QT_QPA_PLATFORM=offscreen) or under xvfb-run. Arguments: [rows] [blocks].
+#include "bench/benchutil.h"
 #include "app/appglobals.h"
 #include "app/dataprocessing.h"
 #include "app/mainwindow.h"
@@ -18,13 +19,7 @@
 
 static QElapsedTimer sinceStart;
 
-static long residentKiB() {
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
+using lwbench::residentKiB;
 
 class FirstPaint : public QObject {
 public:

@@ -6,6 +6,7 @@
 //    connects them (19 of the 20 queued calls only find that the box is not theirs);
 //  * routed: each frame call queued to its box's sender only;
 //  * routed, with every preview signal delivered to the main thread as the live preview is.
+#include "bench/benchutil.h"
 #include "devices/deviceregistry.h"
 #include "devices/discovery.h"
 #include "devices/sendcmdthread.h"
@@ -27,12 +28,7 @@ using namespace lw;
 
 namespace {
 
-double cpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+using lwbench::cpuSeconds;
 
 class Driver : public QObject {
     Q_OBJECT

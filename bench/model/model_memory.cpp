@@ -1,5 +1,6 @@
 // What the empty project model adds to a bare Qt window: resident memory before and after
 // the model is created and every table touched once, as the editor does when it starts.
+#include "bench/benchutil.h"
 #include "timeline/lightproject.h"
 
 #include <QApplication>
@@ -8,13 +9,7 @@
 #include <QWidget>
 #include <cstdio>
 
-static long residentKiB() {
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
+using lwbench::residentKiB;
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

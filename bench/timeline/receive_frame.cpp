@@ -3,6 +3,7 @@
 // the twenty senders on their own threads. Prints the time per step on the playback thread
 // and the processor time of the whole process (senders included) per step, and each as a
 // share of one core at 50 steps a second.
+#include "bench/benchutil.h"
 #include "devices/sendcmdthread.h"
 #include "timeline/cmd_compute.h"
 
@@ -17,12 +18,7 @@
 using namespace lw;
 
 namespace {
-double cpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+using lwbench::cpuSeconds;
 
 // Waits until every sender has handled what was posted to it.
 void drain(cmd_compute& cmd) {

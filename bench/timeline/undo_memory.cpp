@@ -1,6 +1,7 @@
 // What ten undo steps of a full row cost: a row holding all the blocks it can (3998) with all 180 LEDs of
 // every block coloured, snapshotted ten times. Prints the bytes the undo list holds, the growth of resident
 // memory, and the time to take one step and to undo one.
+#include "bench/benchutil.h"
 #include "timeline/timelineeditor.h"
 
 #include <QCoreApplication>
@@ -11,13 +12,7 @@
 
 using namespace lw;
 
-static long residentKiB() {
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
+using lwbench::residentKiB;
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
