@@ -466,6 +466,8 @@ void MainWindow::select_btn() {
 }
 
 void MainWindow::change_startimg() {
+    // The block being painted counts: it is committed first, as playing would do anyway.
+    if (!timebar_->editor().isPlaying()) timebar_->pushsave();
     const lw::LightProject& project = lw::LightProject::instance();
     bool anyBlock = false;
     for (int r = 0; r < std::min(project.deviceCount.load(), lw::MAX_ROWS) && !anyBlock; ++r)

@@ -2,6 +2,8 @@
 #include "app/appglobals.h"
 #include "app/dialogs.h"
 #include "app/mainwindow.h"
+
+#include <QPushButton>
 #include "timeline/lightproject.h"
 #include "timeline/timebar.h"
 
@@ -152,6 +154,20 @@ private slots:
         QCOMPARE(line(), 7);
         QTest::keyClick(w->timelineArea(), Qt::Key_Right);
         QCOMPARE(line(), 9);
+    }
+
+    // A block still being painted plays at once from the play button.
+    void playButtonCommitsThePaintedBlock() {
+        p.clearAllBlocks();
+        w->timeBar()->openproject(0);
+        w->timeBar()->newblock(255, 0, 0, 0, 1);
+        w->timeBar()->save_color(255, 0, 0, 0, 1, 0, 0, 0, 1);
+        QCOMPARE(p.blockCount(0), 1); // pending, not counted yet
+        QTest::mouseClick(w->playButton(), Qt::LeftButton);
+        QCOMPARE(p.blockCount(0), 2);
+        QVERIFY(editor().isPlaying());
+        QTest::mouseClick(w->playButton(), Qt::LeftButton);
+        QVERIFY(!editor().isPlaying());
     }
 
     void escapeAsksToClose() {
