@@ -1,7 +1,7 @@
 #pragma once
 // The application controller: prepares the settings folder and the first-run keys, starts
 // debug logging, creates and shows the main window. Lives on the GUI thread; derives from
-// QThread as designed but is never started.
+// QThread but is used as a plain object and never started.
 #include "app/startup.h"
 
 #include <QThread>

@@ -96,8 +96,8 @@ struct RowBlocks {
     uint8_t block_motion[MAX_BLOCK_IDS] = {}; // Motion flag, 0 or 1
 };
 
-// The LED colours of one block of one port. Every LED reads black until painted, which is
-// what the design's "absent from the map" means.
+// The LED colours of one block of one port. Every LED reads black until painted: an LED
+// that was never given a colour is black.
 struct BlockColours {
     std::array<uint32_t, MAX_LEDS> rgb{};
 };
