@@ -169,6 +169,50 @@ void sendcmdthread::frame(int family, int box, int port, int blockId, int on, in
 
 // ---- keyboard ---------------------------------------------------------------------------
 
+bool sendcmdthread::queue(const FrameCall& call) {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    if (queueSize_ == QUEUE_CAPACITY) {
+        dropped_.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    queue_[(queueHead_ + queueSize_) % QUEUE_CAPACITY] = call;
+    ++queueSize_;
+    return true;
+}
+
+void sendcmdthread::wake() {
+    if (!wakePending_.exchange(true, std::memory_order_acq_rel))
+        QMetaObject::invokeMethod(this, &sendcmdthread::runQueued, Qt::QueuedConnection);
+}
+
+void sendcmdthread::runQueued() {
+    wakePending_.store(false, std::memory_order_release);
+    for (;;) {
+        int count = 0;
+        {
+            std::lock_guard<std::mutex> lock(queueMutex_);
+            for (; count < queueSize_; ++count) drained_[count] = queue_[(queueHead_ + count) % QUEUE_CAPACITY];
+            queueHead_ = (queueHead_ + count) % QUEUE_CAPACITY;
+            queueSize_ = 0;
+        }
+        if (count == 0) return;
+        for (int i = 0; i < count; ++i) runCall(drained_[i]);
+        ran_.fetch_add(count, std::memory_order_relaxed);
+    }
+}
+
+void sendcmdthread::runCall(const FrameCall& c) {
+    switch (c.slot) {
+    case Slot::Command: send_Command(c.a, c.b, c.c, c.d, c.e); break;
+    case Slot::Command36: send_Command_36(c.a, c.b, c.c, c.d, c.e); break;
+    case Slot::CommandTemp: send_Command_temp(c.a, c.b, c.c, c.d, c.e); break;
+    case Slot::Command180: send_Command_180(c.a, c.b, c.c, c.d, c.e); break;
+    case Slot::CommandAPI: send_Command_API(c.a, c.b, c.c, c.d, c.e); break;
+    case Slot::T20GT: send_Command_t20GT(c.a, c.b, c.c, c.d); break;
+    case Slot::BrawnMem: send_Command_brawnMem(c.a, c.b, c.c, c.d, c.e); break;
+    }
+}
+
 bool sendcmdthread::previewChanged(uint32_t& last, int red, int green, int blue, bool refresh) {
     const uint32_t now = packRgb(red, green, blue) | 0x1000000u; // the high bit: sent once
     if (!refresh && now == last) return false;

@@ -20,6 +20,9 @@
 
 #include <QThread>
 
+#include <atomic>
+#include <mutex>
+
 namespace lw {
 class DeviceRegistry;
 }
@@ -43,6 +46,23 @@ public:
     void device_cmd180(int box, int port, int on);
     void device_cmdbrawnMem(int box, int port, int on);
 
+    // Frame calls handed over by the playback thread in bulk: queue() stores one call in a
+    // ring allocated with the sender (false when the ring is full: the call is dropped and
+    // counted), and wake() asks the sender's thread to run what is queued, once however
+    // many calls arrived since the last run. Calls run in the order queued.
+    enum class Slot : int8_t { Command, Command36, CommandTemp, Command180, CommandAPI, T20GT, BrawnMem };
+    struct FrameCall {
+        Slot slot;
+        int a, b, c, d, e; // the slot's arguments in order
+    };
+    static constexpr int QUEUE_CAPACITY = 1024;
+    bool queue(const FrameCall& call);
+    // Runs one call now (on the sender's thread).
+    void runCall(const FrameCall& call);
+    void wake();
+    long droppedCalls() const { return dropped_.load(std::memory_order_relaxed); }
+    long queuedCallsRun() const { return ran_.load(std::memory_order_relaxed); }
+
     // Discovery probes (GUI thread): open box n of a family, store its handle in the
     // registry and say whether it answered.
     bool FindUSB_36(int box);
@@ -53,6 +73,8 @@ signals:
     void send_rgb(int red, int green, int blue, int led, int row);
 
 public slots:
+    // Runs every queued frame call (the sender's thread).
+    void runQueued();
     void send_Command(int box, int port, int blockId, int on, int motion);
     void send_Command_36(int box, int port, int blockId, int on, int motion);
     void send_Command_temp(int box, int port, int blockId, int on, int motion);
@@ -94,6 +116,17 @@ private:
     uint32_t keyShown_[lw::KEYBOARD_KEYS] = {};
     unsigned previewCalls_[lw::PORTS_PER_BOX + 1] = {}; // the last slot is the keyboard's
     int previewRow_[lw::PORTS_PER_BOX + 1] = {-1, -1, -1, -1, -1, -1};
+
+    // The call ring: written by the playback thread, drained by the sender's thread, under
+    // queueMutex_ (held only to copy calls in or out). wakePending_ is set by the producer
+    // that posts the wake-up and cleared by the consumer before it drains.
+    std::mutex queueMutex_;
+    FrameCall queue_[QUEUE_CAPACITY] = {};
+    int queueHead_ = 0, queueSize_ = 0;
+    FrameCall drained_[QUEUE_CAPACITY] = {}; // the sender's thread only
+    std::atomic<bool> wakePending_{false};
+    std::atomic<long> dropped_{0};
+    std::atomic<long> ran_{0};
 
     // Buffers of the frame path.
     uint32_t colours_[lw::MAX_LEDS] = {};

@@ -139,43 +139,47 @@ void cmd_compute::send_select_cmd(int tag, int box, int target, int family, int 
     if (family == FAMILY_MEMORY) senders_[MEMORY_BOX]->device_cmdbrawnMem(box, target, 2);
 }
 
-template <typename Slot, typename... Args>
-void cmd_compute::deliver(int index, Slot slot, Args... args) {
+void cmd_compute::deliver(int index, int slot, int a, int b, int c, int d, int e) {
     if (index < 0 || index >= SENDERS) return;
     sendcmdthread* s = senders_[index];
-    QMetaObject::invokeMethod(s, [s, slot, args...] { (s->*slot)(args...); }, Qt::AutoConnection);
+    const sendcmdthread::FrameCall call{sendcmdthread::Slot(slot), a, b, c, d, e};
+    if (s->thread() == QThread::currentThread()) {
+        s->runCall(call); // a sender on this thread (tests) takes the call at once
+    } else if (s->queue(call)) {
+        wakeDue_[index] = true; // woken once, when the step is decided
+    }
 }
 
 void cmd_compute::emitFor(int family, int box, int port, int blockId, int on, int motion) {
-    using S = sendcmdthread;
+    using S = sendcmdthread::Slot;
     switch (family) {
     case FAMILY_12:
         emit send_cmd(box, port, blockId, on, motion);
-        deliver(box, &S::send_Command, box, port, blockId, on, motion);
+        deliver(box, int(S::Command), box, port, blockId, on, motion);
         break;
     case FAMILY_36:
         emit send_cmd36(box, port, blockId, on, motion);
-        deliver(box, &S::send_Command_36, box, port, blockId, on, motion);
+        deliver(box, int(S::Command36), box, port, blockId, on, motion);
         break;
     case FAMILY_TEMP:
         emit send_cmdtemp(box, port, blockId, on, motion);
-        deliver(box, &S::send_Command_temp, box, port, blockId, on, motion);
+        deliver(box, int(S::CommandTemp), box, port, blockId, on, motion);
         break;
     case FAMILY_API:
         emit send_cmdAPI(box, port, blockId, on, motion);
-        deliver(box, &S::send_Command_API, box, port, blockId, on, motion);
+        deliver(box, int(S::CommandAPI), box, port, blockId, on, motion);
         break;
     case FAMILY_180:
         emit send_cmd180(box, port, blockId, on, motion);
-        deliver(box, &S::send_Command_180, box, port, blockId, on, motion);
+        deliver(box, int(S::Command180), box, port, blockId, on, motion);
         break;
     case FAMILY_MEMORY:
         emit send_brawnMem(on, port, blockId, MEMORY_BOX, motion);
-        deliver(MEMORY_BOX, &S::send_Command_brawnMem, on, port, blockId, MEMORY_BOX, motion);
+        deliver(MEMORY_BOX, int(S::BrawnMem), on, port, blockId, MEMORY_BOX, motion);
         break;
     case FAMILY_KEYBOARD:
         emit send_t20GT(on, blockId, KEYBOARD_BOX, 1);
-        deliver(KEYBOARD_BOX, &S::send_Command_t20GT, on, blockId, KEYBOARD_BOX, 1);
+        deliver(KEYBOARD_BOX, int(S::T20GT), on, blockId, KEYBOARD_BOX, 1, 0);
         break;
     default:
         break; // an unregistered row sends nothing
@@ -193,45 +197,16 @@ void cmd_compute::receive_frame(int x) {
         const bool ownId = family == FAMILY_MEMORY || family == FAMILY_KEYBOARD;
 
         const LightProject::RowRead row = project_.readRow(r);
-        const int n = std::min(row->block_id, MAX_BLOCK_ID);
-        if (n < 1) continue;
-        const int32_t* x1 = row->b_x1;
-        const int32_t* x2 = row->b_x2;
-        const int last = n - 1;
-        // The row cannot change while its read lock is held; the send state is this
-        // thread's alone, kept in locals through the walk.
-        const int firstStart = x1[1];
-        const int lastEnd = x2[last];
-        bool sent = s.sent, inBlock = s.inBlock;
-        int idle = s.idle;
-        for (int j = 1; j <= n; ++j) {
-            // 1. keep-alive: an off-signal is due again after KEEP_ALIVE_STEPS steps
-            if (!sent && ++idle >= KEEP_ALIVE_STEPS) {
-                sent = true;
-                idle = 0;
-            }
-            const int nextStart = j < MAX_BLOCK_ID ? x1[j + 1] : 0;
-            if (x < firstStart && sent) { // 2. before the first block
-                emitFor(family, box, port, j, 0, 0);
-                sent = false;
-            } else if (x1[j] <= x && x < x2[j]) { // 3. inside block j
-                inBlock = true;
-                sent = true;
-                emitFor(family, box, port, j, 1, row->block_motion[j]);
-            } else if (x >= x2[j] && x < nextStart && sent) { // 4. in the gap after block j
-                emitFor(family, box, port, j, 0, 0);
-                sent = false;
-            } else if (x > lastEnd && inBlock && sent) { // 5. past the last block
-                emitFor(family, box, port, ownId ? j : last, 0, 0);
-                sent = false;
-            }
-            // 6. a row without a first block
-            if (firstStart == 0) emitFor(family, box, port, ownId ? j : n - 1, 0, 0);
-        }
-        s.sent = sent;
-        s.inBlock = inBlock;
-        s.idle = idle;
+        walkRow(*row, x, ownId, s.walk, [&](int id, int on, int motion) {
+            emitFor(family, box, port, id, on, motion);
+        });
     }
+    // One wake-up per sender and step, however many of its ports were decided.
+    for (int i = 0; i < SENDERS; ++i)
+        if (wakeDue_[i]) {
+            wakeDue_[i] = false;
+            senders_[i]->wake();
+        }
 }
 
 void cmd_compute::timerframe() {

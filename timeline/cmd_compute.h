@@ -8,9 +8,11 @@
 //  * assign_row, set_block_led, send_select_cmd and release_rows are called directly from
 //    the GUI thread.
 //  * The twenty senders (index 0..19; 16 the keyboard, 17 the memory modules) each live on
-//    a QThread of their own, created and started here and stopped by the destructor. Every
-//    family signal is connected to the matching slot of all twenty; a sender acts only
-//    when the box argument is its own index.
+//    a QThread of their own, created and started here and stopped by the destructor. The
+//    family signals are emitted for every decision; the call itself is queued to the
+//    sender of the row's box alone (a sender acts only when the box argument is its own
+//    index, so the others would drop it). The senders' preview signal send_rgb is
+//    re-emitted from the sender's thread, straight to its listeners.
 //
 // Send state per row:
 //  * box, port, family: written by the GUI thread (assign_row, once per row until
@@ -22,6 +24,7 @@
 // walk of a row. receive_frame allocates nothing of its own; posting a queued signal
 // allocates inside Qt.
 #include "timeline/lightproject.h"
+#include "timeline/rowwalk.h"
 
 #include <QObject>
 
@@ -39,7 +42,7 @@ public:
     enum class SenderThreads { Own, Caller };
 
     static constexpr int SENDERS = lw::MAX_BOXES;
-    static constexpr int KEEP_ALIVE_STEPS = 50; // steps between repeated off-signals
+    static constexpr int KEEP_ALIVE_STEPS = lw::KEEP_ALIVE_STEPS; // steps between repeated off-signals
 
     explicit cmd_compute(lw::LightProject& project, SenderThreads threads = SenderThreads::Own,
                          QObject* parent = nullptr);
@@ -63,9 +66,7 @@ public:
 
     struct RowSend {
         std::atomic<int> box{-1}, port{-1}, family{-1};
-        bool sent = true;
-        int idle = 0;
-        bool inBlock = false;
+        lw::RowSendState walk; // sent, idle, inBlock
     };
     // The send state of a row; sent/idle/inBlock only from the playback thread.
     const RowSend& rowState(int row) const { return rows_[row]; }
@@ -91,14 +92,14 @@ public slots:
 
 private:
     void emitFor(int family, int box, int port, int blockId, int on, int motion);
-    // Hands one frame call to the sender of index alone: queued to its thread, or direct
-    // when the sender lives on the calling thread.
-    template <typename Slot, typename... Args>
-    void deliver(int index, Slot slot, Args... args);
+    // Hands one frame call to the sender of index alone: into its call queue (woken at the
+    // end of the step), or at once when the sender lives on the calling thread.
+    void deliver(int index, int slot, int a, int b, int c, int d, int e);
     void previewOnSender(int family, int box, int port, int block);
 
     lw::LightProject& project_;
     RowSend rows_[lw::MAX_ROWS];
+    bool wakeDue_[SENDERS] = {}; // playback thread only
     sendcmdthread* senders_[SENDERS] = {};
     std::unique_ptr<QThread> threads_[SENDERS];
 };

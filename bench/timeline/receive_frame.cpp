@@ -70,11 +70,19 @@ int main(int argc, char* argv[]) {
     QElapsedTimer t;
     double cpu0 = cpuSeconds();
     t.start();
-    for (int i = 0; i < STEPS; ++i)
+    // Each step is handled by the senders before the next, as at 50 steps a second; only
+    // the step itself is timed on the playback thread.
+    qint64 wall = 0;
+    for (int i = 0; i < STEPS; ++i) {
+        t.restart();
         cmd.receive_frame(x);
-    qint64 wall = t.nsecsElapsed();
-    drain(cmd);
+        wall += t.nsecsElapsed();
+        drain(cmd);
+    }
     report("receive_frame with its signals and sender calls:", STEPS, wall, cpuSeconds() - cpu0);
+    long dropped = 0;
+    for (int i = 0; i < cmd_compute::SENDERS; ++i) dropped += cmd.sender(i)->droppedCalls();
+    std::printf("calls dropped because a sender's queue was full: %ld\n", dropped);
 
 
     return 0;

@@ -34,6 +34,34 @@ std::thread play(sendcmdthread& s, int family, int box, int port, int block, int
 class TestSenderThreads : public QObject {
     Q_OBJECT
 private slots:
+    // The playback thread queues frame calls while the sender's thread runs them: every
+    // call queued is run once, in order (the wire shows the last block queued), none lost
+    // while the queue has room.
+    void queuedCallsRunInOrder() {
+        SenderFixture f(2);
+        auto log = f.record(4, 2);
+        f.paint(2, 1, 1, 0, 10, 0, 0);
+        f.paint(2, 1, 2, 0, 20, 0, 0);
+        constexpr int CALLS = 20000;
+        std::atomic<bool> done{false};
+        std::thread producer([&] {
+            for (int i = 0; i < CALLS; ++i) {
+                const sendcmdthread::FrameCall call{sendcmdthread::Slot::Command180, 2, 1, i % 2 + 1, 1, 0};
+                while (!f.sender.queue(call)) std::this_thread::yield(); // full: wait for room
+            }
+            done = true;
+        });
+        std::thread consumer([&] {
+            while (!done || f.sender.queuedCallsRun() < CALLS) f.sender.runQueued();
+        });
+        producer.join();
+        consumer.join();
+        QCOMPARE(f.sender.queuedCallsRun(), long(CALLS));
+        const QList<QByteArray> ops = log->take();
+        QCOMPARE(ops.size(), 2 * CALLS); // a write and a read per frame
+        QCOMPARE(int(uint8_t(ops[ops.size() - 2][1 + 6])), 20); // the last call was block 2
+    }
+
     void framesStayWholeAgainstSelectsAndEdits() {
         SenderFixture f(0);
         auto log = f.record(1, 0);
@@ -49,9 +77,19 @@ private slots:
                     w.setLed(0, 1, led, level, level, level);
             }
         });
-        std::thread sender = play(f.sender, 1, 0, 0, 1, 400);
+        // Frames go on until the selects are done, at least 400 calls were made and one of
+        // them got through (a frame that finds a select on the box is skipped, not waited for).
+        std::atomic<bool> selectsDone{false};
+        std::atomic<long> calls{0};
+        std::thread sender([&] {
+            while (!selectsDone || calls < 400 || calls == f.registry.framesSkipped.load()) {
+                f.sender.send_Command_36(0, 0, 1, 1, 0);
+                ++calls;
+            }
+        });
         for (int i = 0; i < 200; ++i)
             f.sender.device_cmd36(0, 0, i % 2);
+        selectsDone = true;
         sender.join();
         stop = true;
         editor.join();
@@ -82,7 +120,7 @@ private slots:
         }
         QCOMPARE(selects, 200);
         QVERIFY(frames > 0);
-        QCOMPARE(long(frames) + f.registry.framesSkipped.load(), 400L);
+        QCOMPARE(long(frames) + f.registry.framesSkipped.load(), calls.load());
     }
 
     // Discovery replacing the handle of a box that a sender is playing: every replaced handle
