@@ -44,6 +44,8 @@ const AppPaths& appPaths() {
     return pathsStore();
 }
 
+QString imagePath(const QString& relative) { return appPaths().languageDir + relative; }
+
 void setAppPaths(const AppPaths& paths) {
     pathsStore() = paths;
     pathsSet = true;

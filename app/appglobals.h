@@ -26,6 +26,8 @@ struct AppPaths {
 AppPaths computeAppPaths(const QString& applicationDir);
 // The paths in force for this process (computed by start-up; computed on first use otherwise).
 const AppPaths& appPaths();
+// A picture beside the executable, e.g. imagePath("Images/logo.png").
+QString imagePath(const QString& relative);
 void setAppPaths(const AppPaths& paths);
 
 // Window title, also the name of the single-instance lock and local socket.

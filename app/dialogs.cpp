@@ -50,7 +50,7 @@ QFont fitFont(QFont font, const QString& text, int width) {
 }
 } // namespace lw
 
-static QString imagePath(const char* name) { return lw::appPaths().languageDir + QLatin1String(name); }
+static QString imagePath(const char* name) { return lw::imagePath(QLatin1String(name)); }
 
 // ---- main_menu ---------------------------------------------------------------------------
 

@@ -69,7 +69,7 @@ const char* const BLOCK_TIMES[] = {"0.04(s)", "0.2(s)", "0.4(s)", "0.6(s)", "0.8
 // Languages whose panel labels run long use the smaller point sizes.
 bool longLabels(int language) { return language == 3 || language >= 5; }
 
-QString imagePath(const QString& name) { return lw::appPaths().languageDir + name; }
+using lw::imagePath;
 
 } // namespace
 

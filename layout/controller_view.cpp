@@ -83,9 +83,6 @@ QFont arial(int pointSize, bool light = false) {
     return f;
 }
 
-QString imagePath(const QString& relative) {
-    return appPaths().languageDir + relative;
-}
 
 // The scroll area of the picture panels shows one family's list; boxtypes 3 and 4 share one.
 const int kPanelBoxtype[4] = {0, 1, 2, 3};

@@ -12,7 +12,7 @@ ControllerBox::ControllerBox(int shownIndex, int slot, QWidget* parent)
     setObjectName(QString::number(slot));
     resize(70, 60);
     setCursor(Qt::PointingHandCursor);
-    logo_.load(lw::appPaths().languageDir + QStringLiteral("Images/logo.png"));
+    logo_.load(lw::imagePath(QStringLiteral("Images/logo.png")));
     setBoxtype(0);
 }
 

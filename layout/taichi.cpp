@@ -31,8 +31,8 @@ const QImage& sourcePicture(const char* path) {
     const QString key = QString::fromLatin1(path);
     auto it = loaded.find(key);
     if (it == loaded.end()) {
-        QImage image(appPaths().languageDir + key);
-        if (image.isNull()) qDebug() << "RingMap: no picture" << appPaths().languageDir + key;
+        QImage image(imagePath(key));
+        if (image.isNull()) qDebug() << "RingMap: no picture" << imagePath(key);
         it = loaded.insert(key, image);
     }
     return it.value();

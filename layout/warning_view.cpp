@@ -32,7 +32,7 @@ warning_view::warning_view(QWidget* parent) : QWidget(parent) {
     picture_ = new QLabel(this);
     picture_->setObjectName(QStringLiteral("warning_picture"));
     picture_->setAlignment(Qt::AlignCenter);
-    const QPixmap pix(lw::appPaths().languageDir + QStringLiteral("Images/Warning.png"));
+    const QPixmap pix(lw::imagePath(QStringLiteral("Images/Warning.png")));
     if (!pix.isNull())
         picture_->setPixmap(pix.scaled(110, 110, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 

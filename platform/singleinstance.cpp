@@ -17,8 +17,6 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(p
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::runtimeDir() { return lw::runtimeDir(); }
-
 bool SingleInstance::acquire() {
     const QString base = runtimeDir() + "/" + name_;
     lock_ = std::make_unique<QLockFile>(base + ".lock");

@@ -24,8 +24,6 @@ public:
     // Sends one message to the running instance; false when nobody listens.
     bool sendMessage(int code, int wParam, int lParam, int timeoutMs = 1000) const;
 
-    // The per-user folder of the lock and the socket.
-    static QString runtimeDir();
 
 signals:
     void messageReceived(int code, int wParam, int lParam);
