@@ -112,12 +112,14 @@ void PlainLedMap::set_led_rgb(int red, int green, int blue, int i, int row) {
 
 void PlainLedMap::paintAll(bool paint) {
     const Rgb colour = paint ? brushes_[size_t(row_)] : Rgb();
+    // The first sendnewblock may open a new block, which blanks the row (save_editmap) and
+    // gives the map a new block id: the colours are stored after it.
+    if (count_ > 0) emit sendnewblock(colour.r, colour.g, colour.b, 0, deviceType_);
     for (int i = 0; i < count_; ++i)
         led(row_, i) = colour;
     for (int i = 0; i < count_; ++i) {
-        // Read afresh: the first sendnewblock may give the map a new block id.
         const Rgb c = led(row_, i);
-        emit sendnewblock(c.r, c.g, c.b, i, deviceType_);
+        if (i > 0) emit sendnewblock(c.r, c.g, c.b, i, deviceType_);
         emit send_comput_rgb(c.r, c.g, c.b, i, blockId_, box_, port_, row_, family_);
     }
     LightProject::instance().edit_pending = true;

@@ -159,9 +159,17 @@ void RingMap::set_led_rgb(int red, int green, int blue, int i, int row) {
 
 void RingMap::set_all_led() {
     const Rgb brush = brushes_[size_t(row_)];
+    if (layout_.ledCount == 0) return;
+    // The first sendnewblock may open a new block, which blanks the row (save_editmap):
+    // the colours are stored after it.
+    emit sendnewblock(brush.r, brush.g, brush.b, 0, deviceType_);
     for (int i = 0; i < layout_.ledCount; ++i)
         led(row_, i) = brush;
-    emitEveryLed(true);
+    for (int i = 0; i < layout_.ledCount; ++i) {
+        const Rgb c = led(row_, i);
+        if (i > 0) emit sendnewblock(c.r, c.g, c.b, i, deviceType_);
+        emit send_comput_rgb(c.r, c.g, c.b, i, blockId_, box_, port_, row_, family_);
+    }
     LightProject::instance().edit_pending = true;
     update();
 }
@@ -176,9 +184,11 @@ void RingMap::emitEveryLed(bool newblockToo) {
 }
 
 void RingMap::changeLed(int k, bool paint, bool everyLedNewblock) {
-    led(row_, k) = paint ? brushes_[size_t(row_)] : Rgb();
-    const Rgb c = led(row_, k);
+    const Rgb c = paint ? brushes_[size_t(row_)] : Rgb();
+    // sendnewblock may open a new block, which blanks the row (save_editmap): LED k is
+    // stored after it, so the new block holds this LED and black.
     emit sendnewblock(c.r, c.g, c.b, k, deviceType_);
+    led(row_, k) = c;
     emitEveryLed(everyLedNewblock);
 }
 

@@ -18,6 +18,13 @@
 //   send_mouse_press (to its receive_location); its send_id, save_rgb_map and
 //   save_edit_map to receive_id, save_map and save_editmap;
 //   map->change_size(s) when the canvas size changes;
+// What the timeline asks of a map (every LED map keeps to it):
+//   save_map(): a block was committed; the map's own row goes black.
+//   save_editmap(id, row): a new block was opened on `row` (or the line's block is about
+//     to be shown again); that row's table goes black. It arrives from inside the first
+//     sendnewblock of a click, so a map stores the clicked LED(s) after emitting it.
+//   receive_id(id, row): the block id later send_comput_rgb calls name.
+//   The timeline's send_rgb (through the container's send_rgb) then shows single LEDs.
 //   map->set_led_rgb(...) for each preview colour, map->set_all_led() for select-all.
 #include "layout/ringmath.h"
 

@@ -113,8 +113,41 @@ int TimelineEditor::ledCount(int row) const {
 }
 
 void TimelineEditor::switchRow(int row) {
+    if (row != currentRow_) endBlockDrag(); // the dragged blocks are no longer the current row's
     if (row != currentRow_ && project_.edit_pending && !ctrlMode_) commit(currentRow_);
     currentRow_ = row;
+}
+
+void TimelineEditor::endBlockDrag() {
+    if (!blockDrag_) return;
+    blockDrag_ = false;
+    emit dragEnded();
+}
+
+int TimelineEditor::openBlock() const {
+    if (!project_.edit_pending || ctrlMode_ || !validRow(currentRow_)) return 0;
+    const int id = currentId_;
+    if (id < 1 || id >= MAX_BLOCK_IDS || !(mark(currentRow_, id) & SELECTED)) return 0;
+    const LightProject::RowRead r = project_.readRow(currentRow_);
+    return r->b_x1[id] != 0 ? id : 0;
+}
+
+void TimelineEditor::showBlockUnderLine(int row) {
+    if (!validRow(row)) return;
+    int id = 0;
+    {
+        const LightProject::RowRead r = project_.readRow(row);
+        const int top = r->b_x1[r->block_id] != 0 ? r->block_id : r->block_id - 1;
+        for (int j = 1; j <= top && id == 0; ++j)
+            if (r->b_x1[j] <= lineX_ && lineX_ < r->b_x2[j]) id = j;
+    }
+    uint32_t rgb[LED_SLOTS] = {};
+    int box = 0, port = 0;
+    if (id != 0 && colourHome(row, &box, &port)) project_.readBox(box).copyBlock(port, id, rgb, LED_SLOTS);
+    emit save_edit_map(id, row);
+    const int leds = ledCount(row) > 0 ? ledCount(row) : LED_SLOTS;
+    for (int led = 0; led < leds; ++led)
+        if (rgb[led] != 0) emit send_rgb(rgbRed(rgb[led]), rgbGreen(rgb[led]), rgbBlue(rgb[led]), led, row);
 }
 
 bool TimelineEditor::countPending(int row) {
@@ -231,11 +264,18 @@ int TimelineEditor::createBlock(int row, int widthPx, bool motion, bool takeUndo
 void TimelineEditor::newblock(int red, int green, int blue, int led, int deviceType) {
     if (ctrlMode_) return;
     const int row = currentRow_;
-    if (!project_.edit_pending) {
+    // edit_pending alone does not say a block is open: a press on a map sets it too.
+    if (openBlock() == 0) {
         rowInfo_[row].deviceType = deviceType;
         const int width = 2 * project_.block_unit.load() * project_.zoom.load();
-        if (createBlock(row, width, false, true) == 0) return;
+        if (createBlock(row, width, false, true) == 0) {
+            project_.edit_pending = false;
+            showBlockUnderLine(row); // the map takes back the LED it coloured
+            return;
+        }
         project_.edit_pending = true;
+        emit save_edit_map(currentId_, row); // a new block starts black ...
+        if (led >= 0 && led < MAX_LEDS) emit send_rgb(red, green, blue, led, row); // ... but for this LED
     }
     if (led >= 0 && led < MAX_LEDS) emit ledShown(row, currentId_, led, red, green, blue);
     emit send_id(currentId_, row);
@@ -248,6 +288,10 @@ void TimelineEditor::save_color(int red, int green, int blue, int led, int block
         return;
     }
     setRowInfo(row, rowInfo_[row].deviceType, box, port);
+    if (led != -1 && (row != currentRow_ || block < 1 || block != openBlock())) {
+        qDebug() << "save_color: block" << block << "of row" << row << "is not open; LED" << led << "not stored";
+        return;
+    }
     if (led == -1) {
         if (playback_)
             playback_->assign_row(box, port, row, family);
@@ -270,7 +314,12 @@ void TimelineEditor::commit(int row) {
     const bool counted = countPending(row);
     if (row == currentRow_) markRef(row, std::clamp(currentId_, 0, MAX_BLOCK_ID)) = 0;
     project_.edit_pending = false;
-    if (counted) emit rowChanged(row);
+    if (counted) {
+        emit rowChanged(row);
+        // The block is stored: the maps forget it and show what the line stands on.
+        emit save_rgb_map();
+        showBlockUnderLine(row);
+    }
     emit marksChanged(row);
 }
 
@@ -500,6 +549,7 @@ void TimelineEditor::set_undo_list() {
 void TimelineEditor::restoreSnapshot(const RowSnapshot& s) {
     const int row = s.row;
     if (!validRow(row)) return;
+    endBlockDrag(); // the row is laid down anew under the dragged blocks
     if (project_.edit_pending) {
         countPending(currentRow_);
         project_.edit_pending = false;
@@ -658,7 +708,7 @@ void TimelineEditor::paste_function() {
     const bool fromClipboard = !clipboard_.empty() && !undoHeld_;
     const std::vector<ClipEntry>& source = fromClipboard ? clipboard_ : recovery_;
     if (source.empty()) return;
-    if (!clipboard_.empty()) set_undo_list();
+    set_undo_list(); // whichever store is pasted, Ctrl+Z takes it back
     commit(currentRow_);
     if (!pasteEntries(source)) qDebug() << "paste: the strip ends before every block is laid down";
 }

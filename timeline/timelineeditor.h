@@ -96,14 +96,24 @@ public:
     bool lineGrabbed() const { return lineGrabbed_; }
     void setBlockDrag(bool on) { blockDrag_ = on; }
     bool blockDrag() const { return blockDrag_; }
+    // Ends a block drag from outside the gesture (the row changed under it, an undo):
+    // clears the flag and tells the view (dragEnded).
+    void endBlockDrag();
 
     // ---- editing -------------------------------------------------------------------------
     // A click with a colour on LED led: creates the block at the line when none is open,
-    // and colours the LED of the open block's widget. Refused (nothing changes) when the
-    // block does not fit before the strip end.
+    // and colours the LED of the open block. A new block starts black: the maps are told
+    // to blank the row (save_edit_map) and then shown the clicked LED (send_rgb). Refused
+    // (nothing changes) when the block does not fit before the strip end; the maps are
+    // then shown the block under the line again.
     void newblock(int red, int green, int blue, int led, int deviceType);
-    // Stores one LED of a block (led -1: only registers the row).
+    // Stores one LED of a block (led -1: only registers the row). An LED is stored only
+    // into the open block of the current row: a map that still names an older block (a
+    // refused click, a press that opened nothing) paints nothing.
     void save_color(int red, int green, int blue, int led, int block, int box, int port, int row, int family);
+    // The block being painted or selected for painting: its id on the current row, 0 when
+    // no block is open.
+    int openBlock() const;
     void pushsave() { commit(currentRow_); }
     void commit(int row);
     void edit_block(int id, int row);
@@ -164,6 +174,11 @@ signals:
     void ledShown(int row, int blockId, int led, int red, int green, int blue);
     void lineMoved(int x);
     void guideMoved(int x);
+    void dragEnded();
+    // Towards the LED maps: a block was committed (every map blanks its row), a new block
+    // was opened on a row (the maps blank that row).
+    void save_rgb_map();
+    void save_edit_map(int blockId, int row);
 
 private:
     enum Mark : uint8_t { SELECTED = 1, COPY = 2 };
@@ -185,6 +200,8 @@ private:
     void restoreSnapshot(const RowSnapshot& s);
     void deleteSelected(int row);
     int lastEndRow() const;
+    // Shows the row's block under the red line on the LED maps (black when there is none).
+    void showBlockUnderLine(int row);
 
     LightProject& project_;
     cmd_compute* playback_ = nullptr;

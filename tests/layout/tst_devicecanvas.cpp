@@ -391,6 +391,66 @@ private slots:
             QCOMPARE(model.ledColour(0, 0, 1, i), packRgb(250, 100, 0));
         QCOMPARE(checkConsistency(model), QString());
     }
+
+    // LED clicks paint only the block they open or the block selected for painting: a new
+    // block starts black, and a click that opens no block (no room before the strip end, or
+    // after a press on the hub) leaves every block as it was.
+    void clicksPaintTheOpenBlock_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("blocks"); // blockCount of row 0 after the second click
+        QTest::addColumn<int>("oldId");  // where the first block is then
+        QTest::addColumn<int>("newId");  // the block the second click opened (0: none)
+        // The line stands at the first block's start: a new block goes in before it.
+        QTest::newRow("next block") << "" << 3 << 2 << 1;
+        QTest::newRow("no room at the strip end") << "end" << 2 << 1 << 0;
+        QTest::newRow("after a press on the hub") << "hub" << 3 << 2 << 1;
+    }
+    void clicksPaintTheOpenBlock() {
+        QFETCH(QString, before);
+        QFETCH(int, blocks);
+        QFETCH(int, oldId);
+        QFETCH(int, newId);
+        Canvas c;
+        TimeBar timeline;
+        connectTimeline(*c.canvas, timeline);
+        c.canvas->build(plan({box(1, {1})}));
+        RingMap* m = c.fan(0)->ringMap();
+        LightProject& model = LightProject::instance();
+        auto commitByTrackPress = [&] { // a press on row 0's track, away from the line
+            QMouseEvent e(QEvent::MouseButtonPress, QPoint(2000, 10), Qt::LeftButton, Qt::LeftButton, {});
+            QApplication::sendEvent(&timeline, &e);
+            QMouseEvent r(QEvent::MouseButtonRelease, QPoint(2000, 10), Qt::LeftButton, Qt::NoButton, {});
+            QApplication::sendEvent(&timeline, &r);
+        };
+
+        c.open(c.fan(0));
+        c.canvas->set_RGB(250, 100, 0);
+        QTest::mouseClick(c.window(), Qt::LeftButton, {}, c.at(m, ringLed(m, 4)));
+        commitByTrackPress();
+        QCOMPARE(model.blockCount(0), 2);
+        QCOMPARE(m->ledColor(4), QColor(250, 100, 0)); // the map shows the block under the line
+
+        if (before == "end") timeline.set_line_pos(stripEnd(1) - 10);
+        if (before == "hub") {
+            QTest::mouseClick(c.window(), Qt::LeftButton, {}, c.at(m, QPoint(m->mapSize() / 2, m->mapSize() / 2)));
+            QVERIFY(model.edit_pending);
+        }
+        c.canvas->set_RGB(0, 200, 0);
+        QTest::mouseClick(c.window(), Qt::LeftButton, {}, c.at(m, ringLed(m, 6)));
+        if (blocks == 2) commitByTrackPress();
+        QCOMPARE(model.blockCount(0) + (model.edit_pending ? 1 : 0), blocks);
+        // The first block kept its colours.
+        QCOMPARE(model.ledColour(0, 0, oldId, 4), packRgb(250, 100, 0));
+        QCOMPARE(model.ledColour(0, 0, oldId, 6), 0u);
+        if (newId > 0) {
+            QCOMPARE(model.ledColour(0, 0, newId, 6), packRgb(0, 200, 0));
+            QCOMPARE(model.ledColour(0, 0, newId, 4), 0u); // started black
+        } else {
+            QCOMPARE(model.ledColour(0, 0, 2, 6), 0u);
+            QCOMPARE(m->ledColor(6), QColor(0, 0, 0)); // the map took back the refused LED
+        }
+        QCOMPARE(checkConsistency(model), QString());
+    }
 };
 
 QTEST_MAIN(TestDeviceCanvas)
