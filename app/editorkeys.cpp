@@ -40,6 +40,7 @@ EditorKeys::Outcome EditorKeys::keyPress(int key, Qt::KeyboardModifiers modifier
     } else if (ctrl && key == Qt::Key_Z) {
         if (!undoInProgress_) {
             undoInProgress_ = true;
+            editor_.setUndoHeld(true); // Ctrl+V meanwhile pastes the recovery store
             editor_.undo();
         }
     } else if (key == Qt::Key_Right) {
@@ -82,7 +83,16 @@ EditorKeys::Outcome EditorKeys::keyPress(int key, Qt::KeyboardModifiers modifier
 void EditorKeys::keyRelease(int key, Qt::KeyboardModifiers modifiers) {
     if (key == Qt::Key_Control) ctrlHeld_ = false;
     if (key == Qt::Key_C && (modifiers & Qt::ControlModifier)) editor_.setCtrlMode(true);
-    if (key == Qt::Key_Z) undoInProgress_ = false;
+    if (key == Qt::Key_Z) {
+        undoInProgress_ = false;
+        editor_.setUndoHeld(false);
+    }
+}
+
+void EditorKeys::focusLost() {
+    undoInProgress_ = false;
+    editor_.setUndoHeld(false);
+    ctrlHeld_ = false;
 }
 
 void EditorKeys::move_line(int direction) {

@@ -18,6 +18,9 @@ public:
     // playing: the show is running (then only Space acts).
     Outcome keyPress(int key, Qt::KeyboardModifiers modifiers, bool playing);
     void keyRelease(int key, Qt::KeyboardModifiers modifiers);
+    // The window lost the keyboard: a key let go elsewhere never reaches keyRelease, so
+    // every held key counts as released.
+    void focusLost();
 
     // 0: previous block edge, 1: next block edge, 2: two frames left, 3: two frames right.
     void move_line(int direction);

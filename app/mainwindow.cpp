@@ -66,6 +66,11 @@ const PanelEntry FUNCTION_BUTTONS[] = {
 };
 const char* const BLOCK_TIMES[] = {"0.04(s)", "0.2(s)", "0.4(s)", "0.6(s)", "0.8(s)", "1.0(s)"};
 
+// The play button, the "Timeline" caption and the block-length selector sit at the right
+// end of the ruler's line; the ruler stops where they begin.
+constexpr int PLAY_GROUP_WIDTH = 220;
+constexpr int TRACK_LEFT = 182; // the name list's width: the ruler and the tracks start here
+
 // Languages whose panel labels run long use the smaller point sizes.
 bool longLabels(int language) { return language == 3 || language >= 5; }
 
@@ -236,7 +241,7 @@ void MainWindow::init_view() {
 
     rulerArea_ = new QScrollArea(this);
     rulerArea_->setObjectName(QStringLiteral("rulerArea"));
-    rulerArea_->setGeometry(182, 596, width() - 182, 25);
+    rulerArea_->setGeometry(TRACK_LEFT, 596, width() - TRACK_LEFT - PLAY_GROUP_WIDTH, 25);
     rulerArea_->setStyleSheet(QStringLiteral("QScrollArea{background-color:rgba(10,10,10,255);border:none;}") +
                               QLatin1String(SCROLLBAR_STYLE));
     rulerArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -244,7 +249,7 @@ void MainWindow::init_view() {
 
     timelineArea_ = new QScrollArea(this);
     timelineArea_->setObjectName(QStringLiteral("timelineArea"));
-    timelineArea_->setGeometry(182, 621, width() - 182, lastHeight_ - 623);
+    timelineArea_->setGeometry(TRACK_LEFT, 621, width() - TRACK_LEFT, lastHeight_ - 623);
     timelineArea_->setStyleSheet(QStringLiteral("QScrollArea{background-color:rgb(40,40,40);border:none;}") +
                                  QLatin1String(SCROLLBAR_STYLE));
     ruler_ = new Time;
@@ -260,6 +265,8 @@ void MainWindow::init_view() {
     connect(canvas_, &lw::DeviceCanvas::rowSelected, names_, &lw::time_device_name::select_device);
     connect(names_, &lw::time_device_name::send_fannum, canvas_, &lw::DeviceCanvas::receive_edit_fan);
     connect(ruler_, &Time::send_mouse_press, timebar_, &TimeBar::receive_time_value);
+    connect(ruler_, &Time::send_mouse_move, timebar_, &TimeBar::receive_time_drag);
+    connect(ruler_, &Time::send_mouse_release, timebar_, &TimeBar::receive_time_release);
     connect(ruler_, &Time::send_change_size, timebar_, &TimeBar::change_block_size);
     connect(ruler_, &Time::send_change_size, this, &MainWindow::change_timebar_size);
     connect(timebar_, &TimeBar::send_white_line_pos, ruler_, &Time::receive_pos);
@@ -342,7 +349,7 @@ void MainWindow::initToolPanel() {
 
     playGroup_ = new QWidget(this);
     playGroup_->setObjectName(QStringLiteral("playGroup"));
-    playGroup_->setGeometry(width() - 220, 596, 220, 25);
+    playGroup_->setGeometry(width() - PLAY_GROUP_WIDTH, 596, PLAY_GROUP_WIDTH, 25);
     btn_play_ = new QPushButton(playGroup_);
     btn_play_->setObjectName(QStringLiteral("btn_play"));
     btn_play_->setGeometry(2, 0, 35, 25);
@@ -517,6 +524,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     else
         keyReleaseEvent(key);
     return true;
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    // Keys let go while another window has the keyboard are never reported here.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && keys_) keys_->focusLost();
+    QMainWindow::changeEvent(event);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
@@ -702,11 +715,11 @@ void MainWindow::change_window_size(QPoint p) {
         if (w == lastWidth_ && p.x() != lastWidth_) return;
         lastWidth_ = w;
         resize(w, height());
-        rulerArea_->resize(w - 182, rulerArea_->height());
-        timelineArea_->resize(w - 182, timelineArea_->height());
+        rulerArea_->resize(w - TRACK_LEFT - PLAY_GROUP_WIDTH, rulerArea_->height());
+        timelineArea_->resize(w - TRACK_LEFT, timelineArea_->height());
         canvasArea_->resize(w - 400, canvasArea_->height());
         paletteArea_->move(w - 220, paletteArea_->y());
-        playGroup_->move(w - 220, playGroup_->y());
+        playGroup_->move(w - PLAY_GROUP_WIDTH, playGroup_->y());
         menu_->resize(w, 30);
         menu_->placeButtons(w);
     } else if (resizeBottom_) {

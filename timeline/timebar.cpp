@@ -61,6 +61,9 @@ TimeBar::TimeBar(LightProject& project, QWidget* parent)
     connect(&editor_, &TimelineEditor::ledShown, this, &TimeBar::showLed);
     connect(&editor_, &TimelineEditor::lineMoved, this, &TimeBar::moveRedLine);
     connect(&editor_, &TimelineEditor::guideMoved, this, &TimeBar::moveGuide);
+    connect(&editor_, &TimelineEditor::dragEnded, this, &TimeBar::hideDragFeedback);
+    connect(&editor_, &TimelineEditor::save_rgb_map, this, &TimeBar::save_rgb_map);
+    connect(&editor_, &TimelineEditor::save_edit_map, this, &TimeBar::save_edit_map);
 }
 
 TimeBar::~TimeBar() {
@@ -92,7 +95,6 @@ ColorBlock* TimeBar::makeBlock(int row, int id) {
     connect(b, &ColorBlock::block_true, this, &TimeBar::block_true);
     connect(b, &ColorBlock::send_framseletctionpos, this, &TimeBar::move_function);
     connect(b, &ColorBlock::send_block_width, this, &TimeBar::change_motion_size);
-    connect(b, &ColorBlock::send_change_width, this, &TimeBar::save_undo);
     connect(b, &ColorBlock::send_resize_finished, this, &TimeBar::resize_block);
     connect(b, &ColorBlock::send_block_time, this, &TimeBar::receive_block_time);
     return b;
@@ -224,8 +226,20 @@ void TimeBar::pushstop() {
     update();
 }
 
+void TimeBar::hideDragFeedback() {
+    dropLabel_->hide();
+    guideLine_->hide();
+}
+
 void TimeBar::move_function(QPoint p, int row, int pressed) {
     const ColorBlock* dragged = qobject_cast<const ColorBlock*>(sender());
+    if (!pressed) {
+        // Every release ends the drag, whatever happened to the row meanwhile.
+        const bool wasDragging = editor_.blockDrag();
+        editor_.setBlockDrag(false);
+        hideDragFeedback();
+        if (!wasDragging) return;
+    }
     if (!dragged || row != editor_.currentRow()) return;
     const int delta = p.x() - dragged->x();
     int first = 0, lastEnd = 0;
@@ -251,9 +265,6 @@ void TimeBar::move_function(QPoint p, int row, int pressed) {
         guideLine_->raise();
         return;
     }
-    editor_.setBlockDrag(false);
-    dropLabel_->hide();
-    guideLine_->hide();
     if (delta == 0) {
         if (!editor_.ctrlMode()) editor_.edit_block(dragged->blockId(), row);
     } else if (fits) {
@@ -291,8 +302,16 @@ void TimeBar::change_motion_size(int width) {
 void TimeBar::resize_block(int id, int width) {
     const ColorBlock* b = qobject_cast<const ColorBlock*>(sender());
     if (!b) return;
-    // The undo step came with send_change_width just before.
-    if (editor_.resizeBlock(b->row(), id, width, false) == 0) syncRow(b->row());
+    // The undo step is the block's own row, whichever row is current.
+    if (editor_.resizeBlock(b->row(), id, width) == 0) syncRow(b->row());
+}
+
+void TimeBar::receive_time_drag(QPoint p) {
+    if (editor_.lineGrabbed()) editor_.scrubTo(p.x());
+}
+
+void TimeBar::receive_time_release() {
+    editor_.releaseLine();
 }
 
 // ---- painting and the mouse ----------------------------------------------------------------------

@@ -68,6 +68,9 @@ public slots:
     void save_undo() { editor_.save_undo(); }
     void change_motion_size(int width);
     void resize_block(int id, int width);
+    // The ruler: a drag scrubs the grabbed line, a release lets it go.
+    void receive_time_drag(QPoint p);
+    void receive_time_release();
 
 signals:
     void send_id(int blockId, int row);
@@ -80,6 +83,8 @@ signals:
     void send_move_frame(int x);
     void send_white_line_pos(int x);
     void block_true(int blockId, int row);
+    void save_rgb_map();
+    void save_edit_map(int blockId, int row);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -94,6 +99,7 @@ private:
     void moveRedLine(int x);
     void moveGuide(int x);
     void fitToStrip();
+    void hideDragFeedback();
     ColorBlock* makeBlock(int row, int id);
 
     lw::LightProject& project_;

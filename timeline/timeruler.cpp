@@ -57,6 +57,15 @@ void Time::mousePressEvent(QMouseEvent* event) {
     emit send_mouse_press(event->pos());
 }
 
+void Time::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) return;
+    emit send_mouse_move(event->pos());
+}
+
+void Time::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit send_mouse_release();
+}
+
 void Time::wheelEvent(QWheelEvent* event) {
     const int dy = event->angleDelta().y();
     if (dy == 0) return;

@@ -25,6 +25,8 @@ public:
 
 signals:
     void send_mouse_press(QPoint p);
+    void send_mouse_move(QPoint p);  // a drag with the left button held
+    void send_mouse_release();       // the left button let go
     void send_change_size(int direction, int zoom);
 
 public slots:
@@ -33,6 +35,8 @@ public slots:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:

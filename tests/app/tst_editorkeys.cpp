@@ -2,11 +2,16 @@
 #include "app/appglobals.h"
 #include "app/dialogs.h"
 #include "app/mainwindow.h"
+#include "layout/controller_view.h"
 
 #include <QPushButton>
 #include "timeline/lightproject.h"
 #include "timeline/timebar.h"
 
+#include "timeline/timeruler.h"
+
+#include <QComboBox>
+#include <QLabel>
 #include <QScrollArea>
 #include <QtTest>
 
@@ -22,6 +27,27 @@ class TestEditorKeys : public QObject {
     int line() { return editor().lineX(); }
     void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
         QTest::keyClick(w.get(), Qt::Key(k), m);
+    }
+    // The mouse through the window, so each event reaches whatever lies under the pointer.
+    QPoint onTrack(int x, int row) { return w->timeBar()->mapTo(w.get(), QPoint(x, ROW_HEIGHT * row + 10)); }
+    QPoint onRuler(int x) { return w->findChild<Time*>()->mapTo(w.get(), QPoint(x, 10)); }
+    void press(QPoint at, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::mousePress(w->windowHandle(), Qt::LeftButton, m, at);
+    }
+    void moveTo(QPoint at) { QTest::mouseMove(w->windowHandle(), at); }
+    void release(QPoint at, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::mouseRelease(w->windowHandle(), Qt::LeftButton, m, at);
+    }
+    void click(QPoint at, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        press(at, m);
+        release(at, m);
+    }
+    QList<int> spans(int row) {
+        QList<int> s;
+        auto r = p.readRow(row);
+        for (int j = 1; j < r->block_id; ++j)
+            s << r->b_x1[j] << r->b_x2[j];
+        return s;
     }
 
 private slots:
@@ -57,6 +83,7 @@ private slots:
         }
         for (int r = 0; r < 3; ++r) w->timeBar()->openproject(r);
         w->timeBar()->receive_fan_Num(0);
+        w->controllerView()->hide(); // the set-up page would lie over the timeline
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     }
@@ -168,6 +195,135 @@ private slots:
         QVERIFY(editor().isPlaying());
         QTest::mouseClick(w->playButton(), Qt::LeftButton);
         QVERIFY(!editor().isPlaying());
+    }
+
+    // A press on the ruler near the line grabs it only until the button is let go; a drag
+    // from the ruler scrubs.
+    void theRulerLetsTheLineGo() {
+        click(onRuler(8)); // within reach of the line at 5
+        QVERIFY(!editor().lineGrabbed());
+        click(onRuler(108));
+        QCOMPARE(line(), 107);
+        press(onRuler(108));
+        moveTo(onRuler(150));
+        moveTo(onRuler(200));
+        QCOMPARE(line(), 199);
+        release(onRuler(200));
+        QVERIFY(!editor().lineGrabbed());
+        press(onTrack(600, 1)); // a drag on a track far from the line moves nothing
+        moveTo(onTrack(700, 1));
+        release(onTrack(700, 1));
+        QCOMPARE(line(), 199);
+    }
+
+    // However a block drag ends, the timeline is free again afterwards.
+    void aBlockDragAlwaysEnds_data() {
+        QTest::addColumn<int>("interruption");
+        QTest::addColumn<QList<int>>("after");
+        QTest::newRow("Down") << int(Qt::Key_Down) << QList<int>{5, 55, 75, 125};
+        QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << QList<int>{5, 55, 75, 125};
+    }
+    void aBlockDragAlwaysEnds() {
+        QFETCH(int, interruption);
+        QFETCH(QList<int>, after);
+        editor().set_undo_list();
+        click(onTrack(100, 0)); // selects block 2
+        press(onTrack(100, 0));
+        moveTo(onTrack(150, 0));
+        moveTo(onTrack(200, 0));
+        QVERIFY(editor().blockDrag());
+        key(interruption, interruption == Qt::Key_Z ? Qt::ControlModifier : Qt::NoModifier);
+        release(onTrack(200, 0));
+        QVERIFY(!editor().blockDrag());
+        QVERIFY(w->timeBar()->dropLabel()->isHidden());
+        QCOMPARE(spans(0), after); // the row changed under the drag: nothing is dropped
+        key(Qt::Key_Right);
+        key(Qt::Key_Right);
+        key(Qt::Key_Home);
+        QCOMPARE(line(), 5);
+    }
+
+    // A block of another row resized with the mouse: Ctrl+Z takes back that row.
+    void resizeOnAnotherRowIsUndone() {
+        {
+            auto r = p.writeRow(1);
+            r->b_x1[1] = 5;
+            r->b_x2[1] = 55;
+            r->block_id = 2;
+        }
+        w->timeBar()->openproject(1);
+        QTest::keyPress(w.get(), Qt::Key_Control, Qt::ControlModifier);
+        click(onTrack(30, 1), Qt::ControlModifier); // selects row 1's block
+        click(onTrack(600, 0), Qt::ControlModifier); // row 0 becomes current
+        QTest::keyRelease(w.get(), Qt::Key_Control, Qt::NoModifier);
+        QCOMPARE(editor().currentRow(), 0);
+        press(onTrack(53, 1)); // the block's right edge
+        moveTo(onTrack(70, 1));
+        moveTo(onTrack(90, 1));
+        release(onTrack(90, 1));
+        QCOMPARE(spans(1), (QList<int>{5, 91}));
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(spans(1), (QList<int>{5, 55}));
+        QCOMPARE(spans(0), (QList<int>{5, 55, 75, 125}));
+    }
+
+    // Ctrl+V of the recovery store (filled by a move) is one undo step, and with Ctrl+Z held
+    // Ctrl+V pastes the recovery store even when the clipboard is filled.
+    void pastingTheRecoveryStore() {
+        click(onTrack(100, 0));
+        press(onTrack(100, 0)); // block 2, grabbed 25 pixels into it
+        moveTo(onTrack(150, 0));
+        moveTo(onTrack(200, 0));
+        release(onTrack(200, 0));
+        QCOMPARE(spans(0), (QList<int>{5, 55, 175, 225}));
+        QVERIFY(editor().clipboard().empty());
+        const int steps = p.undo.undoCount();
+        key(Qt::Key_End);
+        key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(spans(0), (QList<int>{5, 55, 175, 225, 225, 275}));
+        QCOMPARE(p.undo.undoCount(), steps + 1);
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(spans(0), (QList<int>{5, 55, 175, 225}));
+
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(int(editor().clipboard().size()), 2);
+        QTest::keyPress(w.get(), Qt::Key_Z, Qt::ControlModifier); // undoes the move, and stays held
+        QCOMPARE(spans(0), (QList<int>{5, 55, 75, 125}));
+        key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(spans(0), (QList<int>{5, 55, 75, 125, 125, 175})); // one block: the recovery store
+        QTest::keyRelease(w.get(), Qt::Key_Z, Qt::ControlModifier);
+    }
+
+    // Z let go while another window had the keyboard: the next Ctrl+Z still undoes.
+    void zReleasedElsewhere() {
+        editor().set_undo_list();
+        editor().set_undo_list();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyPress(w.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(p.undo.undoCount(), 1);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyPress(w.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(p.undo.undoCount(), 0);
+    }
+
+    // The "Timeline" caption and the block-length selector leave the ruler's labels visible.
+    void theCaptionLeavesTheRulerFree() {
+        const QRect ruler = w->findChild<QScrollArea*>(QStringLiteral("rulerArea"))->geometry();
+        for (QWidget* item : {static_cast<QWidget*>(w->findChild<QLabel*>(QStringLiteral("addtextlbl"))),
+                              static_cast<QWidget*>(w->findChild<QComboBox*>(QStringLiteral("blocktime")))}) {
+            QVERIFY(item);
+            const QRect r(item->mapTo(w.get(), QPoint()), item->size());
+            QVERIFY2(!ruler.intersects(r), qPrintable(QStringLiteral("%1 covers the ruler from x %2")
+                                                          .arg(item->objectName())
+                                                          .arg(r.x() - ruler.x())));
+        }
     }
 
     void escapeAsksToClose() {
