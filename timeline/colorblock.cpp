@@ -1,10 +1,7 @@
 #include "timeline/colorblock.h"
 
-#include "app/appglobals.h"
-#include "timeline/timelineeditor.h"
-
-#include <QMouseEvent>
-#include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 struct GradientRow {
@@ -48,14 +45,13 @@ GradientRow gradientRow(int type) {
         return {0, 0.0}; // no device, or a type without a block picture
     }
 }
-} // namespace
 
-ColorBlock::ColorBlock(int row, int blockId, int deviceType, int zoom, QWidget* parent)
-    : QWidget(parent), zoom_(zoom), blockId_(blockId), deviceType_(deviceType), row_(row) {
-    setFont(QFont(QStringLiteral("Arial"), lw::dpiScale == 1.0 ? 8 : 10));
-    setMouseTracking(true);
-    resize(width_, HEIGHT);
-}
+constexpr int GRADIENT_TOP = 2, GRADIENT_BOTTOM = 20; // the gradient's line in block coordinates
+const QRgb OUTLINE_EDITING = qRgb(255, 255, 255);
+const QRgb OUTLINE = qRgb(120, 120, 120);
+
+int mix(int a, int b, double t) { return int(std::lround(a + (b - a) * t)); }
+} // namespace
 
 bool ColorBlock::gradientFor(int deviceType, int* stops, double* spacing) {
     const GradientRow g = gradientRow(deviceType);
@@ -64,112 +60,50 @@ bool ColorBlock::gradientFor(int deviceType, int* stops, double* spacing) {
     return g.stops > 0;
 }
 
-QLinearGradient ColorBlock::gradient() const {
-    QLinearGradient g(0, 2, 0, 20);
+QLinearGradient ColorBlock::gradient(int deviceType, const uint32_t* rgb) {
+    QLinearGradient g(0, GRADIENT_TOP, 0, GRADIENT_BOTTOM);
     int stops = 0;
     double spacing = 0;
-    if (!gradientFor(deviceType_, &stops, &spacing)) return g;
+    if (!gradientFor(deviceType, &stops, &spacing)) return g;
     for (int k = 0; k < stops; ++k)
-        g.setColorAt((k + 1) * spacing, QColor(red_[k], green_[k], blue_[k], 255));
+        g.setColorAt((k + 1) * spacing, QColor(lw::rgbRed(rgb[k]), lw::rgbGreen(rgb[k]), lw::rgbBlue(rgb[k])));
     return g;
 }
 
-void ColorBlock::setLedColour(int led, int red, int green, int blue) {
-    if (led < 0 || led >= lw::MAX_LEDS) return;
-    red_[led] = red;
-    green_[led] = green;
-    blue_[led] = blue;
-    update();
-}
-
-bool ColorBlock::ledLit(int led) const {
-    return led >= 0 && led < lw::MAX_LEDS && (red_[led] || green_[led] || blue_[led]);
-}
-
-void ColorBlock::setColours(const uint32_t* rgb, int count) {
-    for (int k = 0; k < lw::MAX_LEDS; ++k) {
-        const uint32_t c = k < count ? rgb[k] : 0;
-        red_[k] = lw::rgbRed(c);
-        green_[k] = lw::rgbGreen(c);
-        blue_[k] = lw::rgbBlue(c);
-    }
-    update();
-}
-
-void ColorBlock::setDeviceType(int type) {
-    if (type == deviceType_) return;
-    deviceType_ = type;
-    update();
-}
-
-void ColorBlock::setBlockWidth(int width) {
-    width_ = width;
-    resize(width_, HEIGHT);
-}
-
-void ColorBlock::setEditing(bool on) {
-    if (on == editing_) return;
-    editing_ = on;
-    update();
-}
-
-bool ColorBlock::onResizeGrip(int x) const {
-    return editing_ && width_ >= MIN_RESIZE_WIDTH && x >= width_ - EDGE_PX && x <= width_;
-}
-
-void ColorBlock::paintEvent(QPaintEvent*) {
+void ColorBlock::paint(QImage& strip, int originX, const uint32_t* rgb) const {
     int stops = 0;
     double spacing = 0;
-    if (!gradientFor(deviceType_, &stops, &spacing)) return;
-    QPainter p(this);
-    p.setPen(QPen(editing_ ? QColor(255, 255, 255) : QColor(120, 120, 120), 1));
-    p.setBrush(gradient());
-    p.drawRect(1, 1, width_ - 2, 20);
-}
-
-void ColorBlock::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    if (onResizeGrip(event->pos().x())) {
-        resizing_ = true;
-        return;
+    if (!gradientFor(deviceType, &stops, &spacing) || width <= 0) return;
+    // The colour of each line of the fill, sampled at the middle of the line as the
+    // gradient runs (padded with the end stops beyond them).
+    QRgb line[HEIGHT];
+    for (int y = 0; y < HEIGHT; ++y) {
+        const double t = std::clamp((y + 0.5 - GRADIENT_TOP) / double(GRADIENT_BOTTOM - GRADIENT_TOP), 0.0, 1.0);
+        int k = 0;
+        while (k < stops && (k + 1) * spacing < t) ++k;
+        uint32_t c;
+        if (k == 0) {
+            c = rgb[0];
+        } else if (k >= stops) {
+            c = rgb[stops - 1];
+        } else {
+            const double a = k * spacing, b = (k + 1) * spacing;
+            const double f = (t - a) / (b - a);
+            const uint32_t c0 = rgb[k - 1], c1 = rgb[k];
+            c = lw::packRgb(mix(lw::rgbRed(c0), lw::rgbRed(c1), f), mix(lw::rgbGreen(c0), lw::rgbGreen(c1), f),
+                            mix(lw::rgbBlue(c0), lw::rgbBlue(c1), f));
+        }
+        line[y] = qRgb(lw::rgbRed(c), lw::rgbGreen(c), lw::rgbBlue(c));
     }
-    pressPos_ = event->pos();
-    dragArmed_ = true;
-    moved_ = false;
-    emit block_true(blockId_, row_);
-}
-
-void ColorBlock::mouseMoveEvent(QMouseEvent* event) {
-    if (!(event->buttons() & Qt::LeftButton)) {
-        setCursor(onResizeGrip(event->pos().x()) ? Qt::SizeHorCursor : Qt::ArrowCursor);
-        return;
-    }
-    if (resizing_) {
-        width_ = std::max(1, event->pos().x());
-        resize(width_, HEIGHT);
-        emit send_block_width(width_);
-    } else if (dragArmed_ && selected_) {
-        // The block's start as it would land, on the two-frame grid.
-        const int x = lw::snapToGrid(mapToParent(event->pos()).x() - pressPos_.x(), zoom_);
-        if (!moved_ && x == this->x()) return;
-        moved_ = true;
-        dragX_ = x;
-        emit send_framseletctionpos(QPoint(dragX_, y()), row_, 1);
-    }
-}
-
-void ColorBlock::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    dragArmed_ = false;
-    if (resizing_) {
-        resizing_ = false;
-        emit send_change_width(); // the undo step, before the new width is applied
-        emit send_resize_finished(blockId_, width_);
-        emit send_block_time(row_, blockId_);
-    } else if (moved_) {
-        moved_ = false;
-        emit send_framseletctionpos(QPoint(dragX_, y()), row_, 0);
-    } else {
-        emit send_block_time(row_, blockId_);
+    // Outline from (1, 1) to (width - 1, 21) in block coordinates, the fill inside it.
+    const QRgb pen = editing ? OUTLINE_EDITING : OUTLINE;
+    const int left = x + 1, right = std::max(left, x + width - 1);
+    const int from = std::max(left, originX), to = std::min(right, originX + strip.width() - 1);
+    if (from > to) return;
+    for (int y = 1; y <= HEIGHT - 1 && y < strip.height(); ++y) {
+        QRgb* out = reinterpret_cast<QRgb*>(strip.scanLine(y)) - originX;
+        const bool edge = y == 1 || y == HEIGHT - 1;
+        for (int px = from; px <= to; ++px)
+            out[px] = edge || px == left || px == right ? pen : line[y];
     }
 }

@@ -1,80 +1,53 @@
 #pragma once
-// One block on the timeline: paints the block's LED colours as a vertical gradient and turns
-// mouse gestures into selection (block_true), move (send_framseletctionpos) and resize
-// (send_block_width while dragging, send_change_width and send_resize_finished on release).
-// GUI thread only. The block's position, width and marks come from TimeBar, which mirrors
-// the model.
-#include "timeline/lightproject.h"
+// One block on the timeline as TimeBar draws and hit-tests it: a light value built from the
+// model on demand (row, id, position, width, device type, whether it is being edited, its
+// Motion flag), never an object that lives as long as the block. The block paints its LED
+// colours as a vertical gradient inside a 1-pixel outline; its right edge is the resize
+// grip while it is being edited.
+//
+// Pure functions of their arguments; used on the GUI thread.
+#include "timeline/timelineeditor.h"
 
+#include <QImage>
 #include <QLinearGradient>
-#include <QWidget>
+#include <QRect>
 
-class ColorBlock : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int HEIGHT = 22;
+struct ColorBlock {
+    static constexpr int HEIGHT = 22;          // drawn from 1 pixel below the row's top
     static constexpr int EDGE_PX = 5;          // the resize grip along the right edge
     static constexpr int MIN_RESIZE_WIDTH = 3; // narrower blocks cannot be resized
+    static constexpr int MAX_STOPS = 54;       // the most LEDs a block picture shows
+    static constexpr int MARK_WIDTH = 5, NARROW_MARK_WIDTH = 2; // the Motion marker
 
-    ColorBlock(int row, int blockId, int deviceType, int zoom, QWidget* parent = nullptr);
+    int row = 0;
+    int blockId = 0; // 0: no block
+    int x = 0;       // first pixel on the timeline
+    int width = 0;
+    int deviceType = lw::DEVICE_TYPE_NONE; // paints nothing
+    bool editing = false; // selected: white outline and the resize grip
+    bool motion = false;
+
+    bool valid() const { return blockId > 0; }
+    int right() const { return x + width; }
+    int top() const { return lw::ROW_HEIGHT * row + 1; }
+    QRect rect() const { return QRect(x, top(), width, HEIGHT); }
+    // The Motion marker's width at a block width (narrow blocks get a thin one).
+    static int markWidth(int blockWidth) { return blockWidth <= 5 ? NARROW_MARK_WIDTH : MARK_WIDTH; }
 
     // How many LEDs a block of a device type shows and the spacing of their stops; false
     // for a type that paints nothing (100: no device).
     static bool gradientFor(int deviceType, int* stops, double* spacing);
-    // The gradient the block paints (no stops when its type paints nothing).
-    QLinearGradient gradient() const;
+    // The gradient of LED colours rgb[0..stops-1] (packed) in the block's own coordinates:
+    // from (0, 2) to (0, 20), one stop per LED at (k + 1) * spacing.
+    static QLinearGradient gradient(int deviceType, const uint32_t* rgb);
 
-    void setLedColour(int led, int red, int green, int blue);
-    bool ledLit(int led) const;
-    // LEDs 0..count-1 from packed colours; the others turn black.
-    void setColours(const uint32_t* rgb, int count);
+    // The pointer at timeline x is on the grip of this block, when it may be resized.
+    bool onResizeGrip(int px) const {
+        return editing && width >= MIN_RESIZE_WIDTH && px >= right() - EDGE_PX && px <= right();
+    }
 
-    int row() const { return row_; }
-    void setRow(int row) { row_ = row; }
-    int blockId() const { return blockId_; }
-    void setBlockId(int id) { blockId_ = id; }
-    int deviceType() const { return deviceType_; }
-    void setDeviceType(int type);
-    int zoom() const { return zoom_; }
-    void setZoom(int zoom) { zoom_ = zoom; }
-    int blockWidth() const { return width_; }
-    void setBlockWidth(int width);
-    bool isEditing() const { return editing_; }
-    void setEditing(bool on);
-    bool isSelected() const { return selected_; }
-    void setSelected(bool on) { selected_ = on; }
-    bool isResizing() const { return resizing_; }
-    // The pointer at x (block coordinates) is on the resize grip of a block that may be resized.
-    bool onResizeGrip(int x) const;
-
-signals:
-    void block_true(int blockId, int row);
-    void send_framseletctionpos(QPoint pos, int row, int pressed);
-    void send_block_width(int width);
-    void send_change_width();
-    void send_resize_finished(int blockId, int width);
-    void send_block_time(int row, int blockId);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    int red_[lw::MAX_LEDS] = {};
-    int green_[lw::MAX_LEDS] = {};
-    int blue_[lw::MAX_LEDS] = {};
-    int width_ = 50;
-    int zoom_ = 1;
-    int blockId_ = 1;
-    int deviceType_ = 100;
-    int row_ = 0;
-    bool editing_ = true;
-    bool resizing_ = false;
-    bool dragArmed_ = false;
-    bool selected_ = false;
-    bool moved_ = false;
-    QPoint pressPos_;
-    int dragX_ = 0;
+    // Draws the block into strip, an image of one row's band (its line 0 is the block's
+    // top, HEIGHT lines) whose column 0 lies at timeline x originX; columns outside the
+    // image are skipped. Colours rgb[0..stops-1] as packed in the model.
+    void paint(QImage& strip, int originX, const uint32_t* rgb) const;
 };

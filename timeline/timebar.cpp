@@ -1,17 +1,21 @@
 #include "timeline/timebar.h"
 
 #include "timeline/cmd_compute.h"
-#include "timeline/colorblock.h"
-
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
+
+#include <algorithm>
+#include <optional>
 
 using namespace lw;
 
 namespace {
 constexpr int STRIP_HEIGHT = ROW_HEIGHT * MAX_ROWS;
-constexpr int MARK_WIDTH = 5, NARROW_MARK_WIDTH = 2;
+const QColor TRACK(40, 40, 40);
+const QColor SEPARATOR(100, 100, 100);
+const QColor MOTION_MARK(255, 255, 255, 125);
 
 QLabel* makeLabel(QWidget* parent, const char* style, int w, int h) {
     QLabel* l = new QLabel(parent);
@@ -24,8 +28,9 @@ QLabel* makeLabel(QWidget* parent, const char* style, int w, int h) {
 
 TimeBar::TimeBar(LightProject& project, QWidget* parent)
     : QWidget(parent), project_(project), editor_(project) {
-    cover_ = makeLabel(this, "background-color:transparent", 1200, 550);
-    cover_->lower();
+    setMouseTracking(true); // the resize cursor over a block's grip
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    colours_.resize(ColorBlock::MAX_STOPS);
     guideLine_ = makeLabel(this, "background-color:rgba(255,255,255,125)", 1, 10000);
     guideLine_->hide();
     dropLabel_ = makeLabel(this, "background-color:rgba(255,255,255,75)", 0, ColorBlock::HEIGHT);
@@ -56,12 +61,12 @@ TimeBar::TimeBar(LightProject& project, QWidget* parent)
     connect(&editor_, &TimelineEditor::send_frame, this, &TimeBar::send_frame);
     connect(&editor_, &TimelineEditor::send_move_frame, this, &TimeBar::send_move_frame);
     connect(&editor_, &TimelineEditor::send_white_line_pos, this, &TimeBar::send_white_line_pos);
-    connect(&editor_, &TimelineEditor::rowChanged, this, &TimeBar::syncRow);
-    connect(&editor_, &TimelineEditor::marksChanged, this, &TimeBar::syncMarks);
+    connect(&editor_, &TimelineEditor::rowChanged, this, &TimeBar::updateRow);
+    connect(&editor_, &TimelineEditor::marksChanged, this, &TimeBar::updateRow);
     connect(&editor_, &TimelineEditor::ledShown, this, &TimeBar::showLed);
     connect(&editor_, &TimelineEditor::lineMoved, this, &TimeBar::moveRedLine);
     connect(&editor_, &TimelineEditor::guideMoved, this, &TimeBar::moveGuide);
-    connect(&editor_, &TimelineEditor::dragEnded, this, &TimeBar::hideDragFeedback);
+    connect(&editor_, &TimelineEditor::dragEnded, this, &TimeBar::endGesture);
     connect(&editor_, &TimelineEditor::save_rgb_map, this, &TimeBar::save_rgb_map);
     connect(&editor_, &TimelineEditor::save_edit_map, this, &TimeBar::save_edit_map);
 }
@@ -73,113 +78,66 @@ TimeBar::~TimeBar() {
     delete playback_; // its thread has ended; it stops the senders' threads
 }
 
-ColorBlock* TimeBar::block(int row, int id) const {
-    if (row < 0 || row >= MAX_ROWS || id < 1 || id >= int(blocks_[row].size())) return nullptr;
-    return blocks_[row][size_t(id)];
+ColorBlock TimeBar::block(int row, int id) const {
+    ColorBlock b;
+    if (row < 0 || row >= MAX_ROWS || id < 1 || id >= MAX_BLOCK_IDS) return b;
+    {
+        const LightProject::RowRead r = project_.readRow(row);
+        const int top = r->b_x1[r->block_id] != 0 ? r->block_id : r->block_id - 1;
+        if (id > top || r->b_x1[id] == 0) return b;
+        b.x = r->b_x1[id];
+        b.width = r->b_x2[id] - r->b_x1[id];
+        b.motion = r->block_motion[id] != 0;
+    }
+    b.row = row;
+    b.blockId = id;
+    b.deviceType = editor_.rowInfo(row).deviceType;
+    b.editing = editor_.isSelected(row, id);
+    if (resizing_ && row == gestureRow_ && id == gestureId_) b.width = resizeWidth_;
+    return b;
 }
 
-QLabel* TimeBar::motionMark(int row, int id) const {
-    if (row < 0 || row >= MAX_ROWS || id < 1 || id >= int(motionMarks_[row].size())) return nullptr;
-    return motionMarks_[row][size_t(id)];
+ColorBlock TimeBar::blockAt(QPoint p) const {
+    if (p.y() < 0) return ColorBlock();
+    const int row = p.y() / ROW_HEIGHT;
+    const int local = p.y() - ROW_HEIGHT * row;
+    if (row >= MAX_ROWS || local < 1 || local > ColorBlock::HEIGHT) return ColorBlock();
+    int id = 0;
+    {
+        const LightProject::RowRead r = project_.readRow(row);
+        const int top = r->b_x1[r->block_id] != 0 ? r->block_id : r->block_id - 1;
+        // Blocks lie in id order along the row: the last one starting at or before x.
+        const int* first = r->b_x1 + 1;
+        const int* past = std::upper_bound(first, first + top, p.x());
+        id = int(past - first); // ids 1..id start at or before x
+        // The block being resized reaches as far as it is dragged.
+        const int end = resizing_ && row == gestureRow_ && id == gestureId_ ? r->b_x1[id] + resizeWidth_ : r->b_x2[id];
+        if (id < 1 || p.x() > end) return ColorBlock();
+    }
+    return block(row, id);
 }
 
 void TimeBar::fitToStrip() {
     resize(stripEnd(project_.zoom.load()) + 20, STRIP_HEIGHT + 2);
 }
 
-// ---- mirroring the model -------------------------------------------------------------------------
+// ---- following the model -------------------------------------------------------------------------
 
-ColorBlock* TimeBar::makeBlock(int row, int id) {
-    ColorBlock* b = new ColorBlock(row, id, editor_.rowInfo(row).deviceType, project_.zoom.load(), this);
-    connect(b, &ColorBlock::block_true, this, &TimeBar::edit_block);
-    connect(b, &ColorBlock::block_true, this, &TimeBar::block_true);
-    connect(b, &ColorBlock::send_framseletctionpos, this, &TimeBar::move_function);
-    connect(b, &ColorBlock::send_block_width, this, &TimeBar::change_motion_size);
-    connect(b, &ColorBlock::send_resize_finished, this, &TimeBar::resize_block);
-    connect(b, &ColorBlock::send_block_time, this, &TimeBar::receive_block_time);
-    return b;
-}
-
-void TimeBar::syncRow(int row) {
+void TimeBar::updateRow(int row) {
     if (row < 0 || row >= MAX_ROWS) return;
-    std::vector<int> x1, x2;
-    std::vector<uint8_t> motion;
-    {
-        const LightProject::RowRead r = project_.readRow(row);
-        const int n = r->block_id;
-        const int top = r->b_x1[n] != 0 ? n : n - 1;
-        x1.assign(r->b_x1, r->b_x1 + top + 1);
-        x2.assign(r->b_x2, r->b_x2 + top + 1);
-        motion.assign(r->block_motion, r->block_motion + top + 1);
-    }
-    const int top = int(x1.size()) - 1;
-    std::vector<ColorBlock*>& blocks = blocks_[row];
-    std::vector<QLabel*>& marks = motionMarks_[row];
-    for (int id = top + 1; id < int(blocks.size()); ++id) {
-        if (ColorBlock* b = blocks[size_t(id)]) {
-            b->hide();
-            b->deleteLater(); // it may be the widget whose gesture led here
-        }
-        if (QLabel* m = marks[size_t(id)]) m->deleteLater();
-    }
-    blocks.resize(size_t(top + 1), nullptr);
-    marks.resize(size_t(top + 1), nullptr);
-
-    int box = 0, port = 0;
-    const bool colours = editor_.colourHome(row, &box, &port);
-    uint32_t rgb[MAX_LEDS];
-    const int zoom = project_.zoom.load();
-    const int type = editor_.rowInfo(row).deviceType;
-    for (int id = 1; id <= top; ++id) {
-        ColorBlock*& b = blocks[size_t(id)];
-        if (!b) b = makeBlock(row, id);
-        b->setRow(row);
-        b->setBlockId(id);
-        b->setDeviceType(type);
-        b->setZoom(zoom);
-        b->move(x1[size_t(id)], ROW_HEIGHT * row + 1);
-        b->setBlockWidth(x2[size_t(id)] - x1[size_t(id)]);
-        const bool selected = editor_.isSelected(row, id);
-        b->setSelected(selected);
-        b->setEditing(selected);
-        if (colours) {
-            project_.readBox(box).copyBlock(port, id, rgb, MAX_LEDS);
-            b->setColours(rgb, MAX_LEDS);
-        }
-        b->show();
-        QLabel*& m = marks[size_t(id)];
-        if (motion[size_t(id)]) {
-            if (!m) m = makeLabel(this, "background-color:rgba(255,255,255,125)", MARK_WIDTH, ROW_HEIGHT);
-            const int width = x2[size_t(id)] - x1[size_t(id)] <= 5 ? NARROW_MARK_WIDTH : MARK_WIDTH;
-            m->setGeometry(x1[size_t(id)], ROW_HEIGHT * row, width, ROW_HEIGHT);
-            m->show();
-            m->raise();
-        } else if (m) {
-            m->deleteLater();
-            m = nullptr;
-        }
-    }
+    update(0, ROW_HEIGHT * row, width(), ROW_HEIGHT);
     redLine_->raise();
 }
 
-void TimeBar::syncMarks(int row) {
-    if (row < 0 || row >= MAX_ROWS) return;
-    for (int id = 1; id < int(blocks_[row].size()); ++id) {
-        ColorBlock* b = blocks_[row][size_t(id)];
-        if (!b) continue;
-        const bool selected = editor_.isSelected(row, id);
-        b->setSelected(selected);
-        b->setEditing(selected);
-        if (selected) {
-            b->raise();
-            if (QLabel* m = motionMark(row, id)) m->raise();
-        }
-    }
-    redLine_->raise();
+void TimeBar::updateBlock(int row, int id) {
+    const ColorBlock b = block(row, id);
+    if (b.valid()) update(b.rect().adjusted(0, -1, 0, 1));
 }
 
-void TimeBar::showLed(int row, int id, int led, int red, int green, int blue) {
-    if (ColorBlock* b = block(row, id)) b->setLedColour(led, red, green, blue);
+void TimeBar::showLed(int row, int id, int, int, int, int) {
+    // The colour reaches the model through save_color right after; the block is drawn
+    // from there once the paint comes.
+    updateBlock(row, id);
 }
 
 void TimeBar::moveRedLine(int x) {
@@ -208,6 +166,7 @@ void TimeBar::newblock(int red, int green, int blue, int led, int deviceType) {
 void TimeBar::save_color(int red, int green, int blue, int led, int block, int box, int port, int row,
                          int family) {
     editor_.save_color(red, green, blue, led, block, box, port, row, family);
+    if (led >= 0) updateBlock(row, block);
 }
 
 void TimeBar::change_block_size(int direction, int zoom) {
@@ -231,8 +190,19 @@ void TimeBar::hideDragFeedback() {
     guideLine_->hide();
 }
 
+void TimeBar::endGesture() {
+    // The row changed under a drag or a resize: the gesture is over, nothing is dropped.
+    if (resizing_) updateBlock(gestureRow_, gestureId_);
+    resizing_ = dragArmed_ = moved_ = false;
+    gestureRow_ = -1;
+    gestureId_ = 0;
+    editor_.setBlockDrag(false);
+    hideDragFeedback();
+}
+
+// The selected blocks of the row dragged so that the dragged block would start at p.x():
+// while pressed the drop label and the guide follow, on release they are moved.
 void TimeBar::move_function(QPoint p, int row, int pressed) {
-    const ColorBlock* dragged = qobject_cast<const ColorBlock*>(sender());
     if (!pressed) {
         // Every release ends the drag, whatever happened to the row meanwhile.
         const bool wasDragging = editor_.blockDrag();
@@ -240,8 +210,8 @@ void TimeBar::move_function(QPoint p, int row, int pressed) {
         hideDragFeedback();
         if (!wasDragging) return;
     }
-    if (!dragged || row != editor_.currentRow()) return;
-    const int delta = p.x() - dragged->x();
+    if (row != editor_.currentRow() || row != gestureRow_) return;
+    const int delta = p.x() - gestureX_;
     int first = 0, lastEnd = 0;
     {
         const LightProject::RowRead r = project_.readRow(row);
@@ -266,14 +236,22 @@ void TimeBar::move_function(QPoint p, int row, int pressed) {
         return;
     }
     if (delta == 0) {
-        if (!editor_.ctrlMode()) editor_.edit_block(dragged->blockId(), row);
+        if (!editor_.ctrlMode()) editor_.edit_block(gestureId_, row);
     } else if (fits) {
         emit frameselectionmove(left);
         editor_.moveSelected(left);
     }
 }
 
+void TimeBar::showDuration(int x, int width, int row) {
+    durationLabel_->setText(durationText(width, project_.zoom.load()));
+    durationLabel_->move(width < 26 ? x : x + width - 25, ROW_HEIGHT * row + 1 + 22);
+    durationLabel_->show();
+    durationLabel_->raise();
+}
+
 void TimeBar::receive_block_time(int row, int id) {
+    if (row < 0 || row >= MAX_ROWS) return;
     int x1 = 0, x2 = 0;
     {
         const LightProject::RowRead r = project_.readRow(row);
@@ -282,28 +260,15 @@ void TimeBar::receive_block_time(int row, int id) {
         x2 = r->b_x2[id];
     }
     if (x1 == 0) return;
-    durationLabel_->setText(durationText(x2 - x1, project_.zoom.load()));
-    durationLabel_->move(x2 - x1 < 26 ? x1 : x2 - 25, ROW_HEIGHT * row + 1 + 22);
-    durationLabel_->show();
-    durationLabel_->raise();
+    showDuration(x1, x2 - x1, row);
 }
 
+// While a block is resized: its Motion marker narrows with it and the duration label shows
+// the new length.
 void TimeBar::change_motion_size(int width) {
-    const ColorBlock* b = qobject_cast<const ColorBlock*>(sender());
-    if (!b) return;
-    if (QLabel* m = motionMark(b->row(), b->blockId()))
-        m->resize(width < 8 ? NARROW_MARK_WIDTH : MARK_WIDTH, ROW_HEIGHT);
-    durationLabel_->setText(durationText(width, project_.zoom.load()));
-    durationLabel_->move(width < 26 ? b->x() : b->x() + width - 25, b->y() + 22);
-    durationLabel_->show();
-    durationLabel_->raise();
-}
-
-void TimeBar::resize_block(int id, int width) {
-    const ColorBlock* b = qobject_cast<const ColorBlock*>(sender());
-    if (!b) return;
-    // The undo step is the block's own row, whichever row is current.
-    if (editor_.resizeBlock(b->row(), id, width) == 0) syncRow(b->row());
+    const ColorBlock b = block(gestureRow_, gestureId_);
+    if (!b.valid()) return;
+    showDuration(b.x, width, b.row);
 }
 
 void TimeBar::receive_time_drag(QPoint p) {
@@ -318,22 +283,141 @@ void TimeBar::receive_time_release() {
 
 void TimeBar::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    p.fillRect(event->rect(), QColor(40, 40, 40));
+    const QRect area = event->rect();
+    p.fillRect(area, TRACK);
     const int length = width();
-    for (int i = 1; i <= MAX_ROWS; ++i)
-        p.fillRect(0, ROW_HEIGHT * i, length, 2, QColor(100, 100, 100));
+    for (int i = std::max(1, area.top() / ROW_HEIGHT); i <= MAX_ROWS && ROW_HEIGHT * i <= area.bottom(); ++i)
+        p.fillRect(0, ROW_HEIGHT * i, length, 2, SEPARATOR);
+    const int rows = std::clamp(project_.deviceCount.load(), 0, MAX_ROWS);
+    const int firstRow = std::max(0, area.top() / ROW_HEIGHT);
+    const int lastRow = std::min(rows - 1, area.bottom() / ROW_HEIGHT);
+    for (int row = firstRow; row <= lastRow; ++row)
+        paintRow(p, row, area.left(), area.right());
+}
+
+void TimeBar::paintRow(QPainter& p, int row, int left, int right) {
+    const int type = editor_.rowInfo(row).deviceType;
+    int stops = 0;
+    double spacing = 0;
+    const bool picture = ColorBlock::gradientFor(type, &stops, &spacing);
+    int box = 0, port = 0;
+    const bool colours = editor_.colourHome(row, &box, &port);
+    const int width = right - left + 1;
+    if (strip_.width() < width || strip_.height() != ColorBlock::HEIGHT)
+        strip_ = QImage(std::max(width, strip_.width()), ColorBlock::HEIGHT, QImage::Format_RGB32);
+    bool drawn = false;
+    int marks[64][2]; // Motion markers to draw over the blocks: x and width
+    int markCount = 0;
+    {
+        const LightProject::RowRead r = project_.readRow(row);
+        const int top = r->b_x1[r->block_id] != 0 ? r->block_id : r->block_id - 1;
+        // The first block that ends after the left edge (blocks lie in id order).
+        int id = 1;
+        {
+            const int* first = r->b_x2 + 1;
+            id = 1 + int(std::upper_bound(first, first + top, left) - first);
+            if (id > 1) --id; // a block drawn one pixel past its end (its outline) still counts
+        }
+        std::optional<LightProject::BoxRead> box_;
+        if (colours && picture) box_.emplace(project_.readBox(box));
+        for (; id <= top && r->b_x1[id] <= right; ++id) {
+            if (r->b_x1[id] == 0) break;
+            ColorBlock b;
+            b.row = row;
+            b.blockId = id;
+            b.x = r->b_x1[id];
+            b.width = r->b_x2[id] - r->b_x1[id];
+            if (resizing_ && row == gestureRow_ && id == gestureId_) b.width = resizeWidth_;
+            b.deviceType = type;
+            b.editing = editor_.isSelected(row, id);
+            if (r->block_motion[id]) {
+                if (markCount < 64) {
+                    marks[markCount][0] = b.x;
+                    marks[markCount][1] = ColorBlock::markWidth(b.width);
+                    ++markCount;
+                } else {
+                    p.fillRect(b.x, ROW_HEIGHT * row, ColorBlock::markWidth(b.width), ROW_HEIGHT, MOTION_MARK);
+                }
+            }
+            if (!picture) continue;
+            if (!drawn) {
+                // The band under the blocks: the track and, on its last line, the separator.
+                strip_.fill(TRACK);
+                drawn = true;
+            }
+            std::fill(colours_.begin(), colours_.begin() + stops, 0u);
+            if (box_) box_->copyBlock(port, id, colours_.data(), stops);
+            b.paint(strip_, left, colours_.data());
+        }
+    }
+    // The band's first line is left out: the separator above the row lies there.
+    if (drawn) p.drawImage(QPoint(left, ROW_HEIGHT * row + 2), strip_, QRect(0, 1, width, ColorBlock::HEIGHT - 1));
+    for (int i = 0; i < markCount; ++i)
+        p.fillRect(marks[i][0], ROW_HEIGHT * row, marks[i][1], ROW_HEIGHT, MOTION_MARK);
 }
 
 void TimeBar::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    editor_.pressTrack(event->pos(), event->modifiers() & Qt::ControlModifier);
-    update();
+    const ColorBlock b = blockAt(event->pos());
+    if (!b.valid()) {
+        editor_.pressTrack(event->pos(), event->modifiers() & Qt::ControlModifier);
+        update();
+        return;
+    }
+    gestureRow_ = b.row;
+    gestureId_ = b.blockId;
+    gestureX_ = b.x;
+    if (b.onResizeGrip(event->pos().x())) {
+        resizing_ = true;
+        resizeWidth_ = b.width;
+        return;
+    }
+    pressOffset_ = event->pos().x() - b.x;
+    dragArmed_ = true;
+    moved_ = false;
+    editor_.edit_block(b.blockId, b.row); // a click selects the block (or toggles it with Ctrl)
+    emit block_true(b.blockId, b.row);
 }
 
 void TimeBar::mouseMoveEvent(QMouseEvent* event) {
-    if ((event->buttons() & Qt::LeftButton) && editor_.lineGrabbed()) editor_.scrubTo(event->pos().x());
+    const QPoint pos = event->pos();
+    if (!(event->buttons() & Qt::LeftButton)) {
+        setCursor(blockAt(pos).onResizeGrip(pos.x()) ? Qt::SizeHorCursor : Qt::ArrowCursor);
+        return;
+    }
+    if (resizing_) {
+        const ColorBlock before = block(gestureRow_, gestureId_);
+        resizeWidth_ = std::max(1, pos.x() - gestureX_);
+        update(QRect(gestureX_, ROW_HEIGHT * gestureRow_, std::max(before.width, resizeWidth_) + 2, ROW_HEIGHT));
+        change_motion_size(resizeWidth_);
+    } else if (dragArmed_ && editor_.isSelected(gestureRow_, gestureId_)) {
+        // The block's start as it would land, on the two-frame grid.
+        const int x = snapToGrid(pos.x() - pressOffset_, project_.zoom.load());
+        if (!moved_ && x == gestureX_) return;
+        moved_ = true;
+        dragX_ = x;
+        move_function(QPoint(dragX_, ROW_HEIGHT * gestureRow_ + 1), gestureRow_, 1);
+    } else if (editor_.lineGrabbed()) {
+        editor_.scrubTo(pos.x());
+    }
 }
 
 void TimeBar::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) editor_.releaseLine();
+    if (event->button() != Qt::LeftButton) return;
+    editor_.releaseLine();
+    const int row = gestureRow_, id = gestureId_;
+    if (resizing_) {
+        resizing_ = false;
+        // The undo step is the block's own row, whichever row is current.
+        if (editor_.resizeBlock(row, id, resizeWidth_) == 0) updateRow(row);
+        receive_block_time(row, id);
+    } else if (moved_) {
+        moved_ = false;
+        move_function(QPoint(dragX_, ROW_HEIGHT * row + 1), row, 0);
+    } else if (dragArmed_) {
+        receive_block_time(row, id);
+    }
+    dragArmed_ = false;
+    gestureRow_ = -1;
+    gestureId_ = 0;
 }

@@ -1,9 +1,11 @@
 #pragma once
-// The track area of the timeline: one 25-pixel strip per device row holding that row's
-// ColorBlock widgets and Motion markers, the red line, the guide line and the drop label of
-// a block drag, and the duration label. TimeBar is the view of a TimelineEditor: its slots
-// keep the editor's names and forward to it, and it mirrors the model whenever the editor
-// reports a row changed.
+// The track area of the timeline: one 25-pixel strip per device row with that row's blocks
+// and Motion markers, the red line, the guide line and the drop label of a block drag, and
+// the duration label. TimeBar is the view of a TimelineEditor: its slots keep the editor's
+// names and forward to it. It paints the blocks of the rows and frames being shown straight
+// from the model (ColorBlock draws one block) and turns the mouse on a block into selection,
+// move and resize; no object lives per block, so a row of thousands of blocks costs only
+// the model's tables.
 //
 // Threads: TimeBar and its editor live on the GUI thread. TimeBar creates cmd_compute, moves
 // it to the playback thread it owns and starts that thread; send_frame and send_move_frame
@@ -19,7 +21,10 @@
 
 #include <vector>
 
-class ColorBlock;
+#include "timeline/colorblock.h"
+
+#include <QImage>
+
 class QLabel;
 class cmd_compute;
 
@@ -32,8 +37,11 @@ public:
     lw::TimelineEditor& editor() { return editor_; }
     cmd_compute* playback() const { return playback_; }
 
-    ColorBlock* block(int row, int id) const;
-    QLabel* motionMark(int row, int id) const;
+    // Block id of a row as it is drawn (invalid when there is none); while it is being
+    // resized, with the width dragged so far.
+    ColorBlock block(int row, int id) const;
+    // The block under a point of the track area (invalid when none).
+    ColorBlock blockAt(QPoint p) const;
     QLabel* redLine() const { return redLine_; }
     QLabel* guideLine() const { return guideLine_; }
     QLabel* dropLabel() const { return dropLabel_; }
@@ -67,7 +75,6 @@ public slots:
     void receive_RGB(int red, int green, int blue) { editor_.receive_RGB(red, green, blue); }
     void save_undo() { editor_.save_undo(); }
     void change_motion_size(int width);
-    void resize_block(int id, int width);
     // The ruler: a drag scrubs the grabbed line, a release lets it go.
     void receive_time_drag(QPoint p);
     void receive_time_release();
@@ -93,25 +100,34 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void syncRow(int row);
-    void syncMarks(int row);
+    void updateRow(int row);
+    void updateBlock(int row, int id);
     void showLed(int row, int id, int led, int red, int green, int blue);
     void moveRedLine(int x);
     void moveGuide(int x);
     void fitToStrip();
     void hideDragFeedback();
-    ColorBlock* makeBlock(int row, int id);
+    void endGesture();
+    void showDuration(int x, int width, int row);
+    void paintRow(QPainter& p, int row, int left, int right);
 
     lw::LightProject& project_;
     lw::TimelineEditor editor_;
     QThread playbackThread_;
     cmd_compute* playback_ = nullptr;
 
-    std::vector<ColorBlock*> blocks_[lw::MAX_ROWS];  // [row][id], index 0 unused
-    std::vector<QLabel*> motionMarks_[lw::MAX_ROWS]; // [row][id], null when the flag is off
+    // The gesture on a block: pressed at pressOffset_ pixels into block (gestureRow_,
+    // gestureId_); resizing to resizeWidth_, or dragging with the drop at dragX_.
+    int gestureRow_ = -1, gestureId_ = 0, gestureX_ = 0;
+    int pressOffset_ = 0;
+    bool resizing_ = false, dragArmed_ = false, moved_ = false;
+    int resizeWidth_ = 0;
+    int dragX_ = 0;
+
+    QImage strip_; // one row's band, reused by every paint
+    std::vector<uint32_t> colours_;
     QLabel* redLine_ = nullptr;
     QLabel* guideLine_ = nullptr;
     QLabel* dropLabel_ = nullptr;
     QLabel* durationLabel_ = nullptr;
-    QLabel* cover_ = nullptr;
 };

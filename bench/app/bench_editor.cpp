@@ -1,7 +1,11 @@
 // The editor as a user meets it: time from the start of the process to the first painted
 // window, resident memory after start, and opening a large show (rows x blocks, every LED
-// coloured) including the timeline's block widgets, with the resident memory after it.
-// Run offscreen (QT_QPA_PLATFORM=offscreen) or under xvfb-run. Arguments: [rows] [blocks].
+// coloured) until its rows are shown on the timeline, beside the bare file read of the same
+// file, with the resident memory after it. Then the timeline with that show: a repaint of
+// everything visible at each zoom, a zoom step from 1 to 8 with the wheel, and a block
+// inserted at the start of a full row (pushing the others).
+// Run offscreen (QT_QPA_PLATFORM=offscreen) or under xvfb-run.
+// Arguments: [rows] [blocks] [screenshot folder: the timeline at zoom 1 and 8 is saved there].
 #include "bench/benchutil.h"
 #include "app/appglobals.h"
 #include "app/dataprocessing.h"
@@ -10,6 +14,12 @@
 #include "layout/devicecanvas.h"
 #include "timeline/lightproject.h"
 #include "timeline/timebar.h"
+#include "timeline/timeruler.h"
+
+#include <QScrollArea>
+#include <QWheelEvent>
+#include <algorithm>
+#include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -91,21 +101,110 @@ int main(int argc, char* argv[]) {
     app.processEvents();
     const long before = residentKiB();
 
+    // The bare read of the same file by the project worker, without the window.
+    {
+        lw::DataProcessing reader;
+        int rowsRead = 0;
+        QObject::connect(&reader, &lw::DataProcessing::send_data, [&rowsRead](int) { ++rowsRead; });
+        QElapsedTimer t;
+        t.start();
+        reader.slot_openScript(file);
+        std::printf("bare file read: %lld ms (%d rows)\n", t.elapsed(), rowsRead);
+    }
+    w.deletedata();
+    app.processEvents();
+
     int filled = 0;
     QElapsedTimer t;
     t.start();
     w.openFrom(file);
-    // The worker reads the file; each filled row comes back to the window, which rebuilds
-    // the row's block widgets.
+    // The worker reads the file; each filled row comes back to the window, which shows it.
     while (sinceStart.elapsed() < 600000) {
         app.processEvents(QEventLoop::AllEvents, 10);
         filled = 0;
         for (int r = 0; r < rows; ++r)
-            if (w.timeBar()->block(r, blocks)) ++filled;
+            if (w.timeBar()->block(r, blocks).valid()) ++filled;
         if (filled == rows) break;
     }
+    QWidget* viewport = w.timelineArea()->viewport();
+    viewport->repaint(); // the rows shown
     const qint64 openMs = t.elapsed();
-    std::printf("opened it, block widgets included, in %lld ms (%d of %d rows shown)\n", openMs, filled, rows);
-    std::printf("resident before the open %.1f MB, after it %.1f MB\n", before / 1024.0, residentKiB() / 1024.0);
+    std::printf("opened it in the editor, rows shown, in %lld ms (%d of %d rows shown)\n", openMs, filled, rows);
+    std::printf("resident before the open %.1f MB, after it %.1f MB (growth %.1f MB)\n", before / 1024.0,
+                residentKiB() / 1024.0, (residentKiB() - before) / 1024.0);
+
+    // Repaints of the whole visible timeline, at each zoom (the median of 15).
+    Time* ruler = w.findChild<Time*>();
+    auto wheel = [&](int delta) {
+        QWheelEvent e(QPointF(100, 10), QPointF(100, 10), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(ruler, &e);
+    };
+    auto repaintMs = [&] {
+        std::vector<double> ms;
+        for (int i = 0; i < 15; ++i) {
+            QElapsedTimer r;
+            r.start();
+            viewport->repaint();
+            ms.push_back(r.nsecsElapsed() / 1e6);
+        }
+        std::sort(ms.begin(), ms.end());
+        return ms[ms.size() / 2];
+    };
+    const QString shots = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    auto shot = [&](int zoom) {
+        if (shots.isEmpty()) return;
+        const QString name = shots + QStringLiteral("/timeline_zoom%1.png").arg(zoom);
+        w.grab().save(name);
+        std::printf("  screenshot %s\n", qPrintable(name));
+    };
+    std::printf("visible timeline %d x %d pixels\n", viewport->width(), viewport->height());
+    for (int zoom = 1;; zoom *= 2) {
+        std::printf("repaint of the visible timeline at zoom %d: %.2f ms\n", zoom, repaintMs());
+        shot(zoom);
+        if (zoom == 8) break;
+        wheel(120);
+        app.processEvents();
+    }
+    for (int i = 0; i < 3; ++i)
+        wheel(-120);
+    app.processEvents();
+    {
+        QElapsedTimer z;
+        z.start();
+        for (int i = 0; i < 3; ++i)
+            wheel(120);
+        viewport->repaint();
+        std::printf("zoom step 1 -> 8 with the wheel, repaint included: %.2f ms\n", z.nsecsElapsed() / 1e6);
+    }
+    for (int i = 0; i < 3; ++i)
+        wheel(-120);
+    app.processEvents();
+
+    // A block at the start of a row holding 1499 two-frame blocks pushes every one of them.
+    {
+        auto row = p.writeRow(0);
+        for (int j = 1; j < 1500; ++j) {
+            row->b_x1[j] = 7 + (j - 1) * 2;
+            row->b_x2[j] = row->b_x1[j] + 2;
+        }
+        for (int j = 1500; j < lw::MAX_BLOCK_IDS; ++j)
+            row->b_x1[j] = row->b_x2[j] = 0;
+        row->block_id = 1500;
+    }
+    w.timeBar()->openproject(0);
+    w.timeBar()->receive_fan_Num(0);
+    w.timeBar()->set_line_pos(5);
+    w.send_block_value(0); // two-frame blocks
+    app.processEvents();
+    {
+        QElapsedTimer ins;
+        ins.start();
+        w.timeBar()->newblock(255, 0, 0, 0, 1);
+        viewport->repaint();
+        std::printf("block inserted at the start of a row of %d blocks, repaint included: %.2f ms (row now %d blocks, last ends at %d)\n",
+                    1499, ins.nsecsElapsed() / 1e6, p.blockCount(0) - 1 + (p.edit_pending ? 1 : 0),
+                    p.readRow(0)->b_x2[1500]);
+    }
     return 0;
 }

@@ -133,8 +133,8 @@ private slots:
         QCOMPARE(p.ledColour(0, 0, 1, 3), packRgb(255, 0, 0));
         QCOMPARE(p.ledColour(0, 0, 1, 7), packRgb(0, 0, 255));
         QCOMPARE(p.ledColour(1, 0, 1, 10), packRgb(0, 255, 0));
-        QTRY_VERIFY(again.timeBar()->block(0, 1));
-        QVERIFY(again.timeBar()->block(1, 1));
+        QTRY_VERIFY(again.timeBar()->block(0, 1).valid());
+        QVERIFY(again.timeBar()->block(1, 1).valid());
         QCOMPARE(checkConsistency(p), QString());
     }
 };

@@ -376,7 +376,7 @@ private slots:
         QCOMPARE(m->blockId(), 1);
         QCOMPARE(model.ledColour(0, 2, 1, 4), packRgb(250, 100, 0));
         QCOMPARE(model.ledColour(0, 2, 1, 3), 0u);
-        QVERIFY(timeline.block(0, 1));
+        QVERIFY(timeline.block(0, 1).valid());
         // The senders echo the stored block back to the map as its preview.
         QTRY_COMPARE(m->ledColor(4), QColor(250, 100, 0));
 

@@ -28,6 +28,10 @@ void drag(QWidget* w, QPoint pos) {
 void hover(QWidget* w, QPoint pos) {
     mouse(w, QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton);
 }
+// Timeline point x pixels into a block starting at blockX on row, 10 pixels below its top.
+QPoint onBlock(int row, int blockX, int x) {
+    return QPoint(blockX + x, ROW_HEIGHT * row + 1 + 10);
+}
 void release(QWidget* w, QPoint pos) {
     mouse(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
 }
@@ -83,21 +87,31 @@ private slots:
     void init() { p = std::make_unique<LightProject>(); }
     void cleanup() { p.reset(); }
 
+    // A block of a 6-LED device: six stops at 0.16, 0.32 ... and, drawn on the track, red
+    // near the top stops and blue near the bottom ones.
     void aBlockPaintsOneStopPerLed() {
-        ColorBlock b(0, 1, 2, 1); // 6 LEDs
-        for (int k = 0; k < 6; ++k)
-            b.setLedColour(k, k < 3 ? 250 : 0, 0, k < 3 ? 0 : 250);
-        const QGradientStops stops = b.gradient().stops();
+        auto tb = timeBar({});
+        tb->editor().setRowInfo(0, 2, 0, 0);
+        tb->set_line_pos(5);
+        for (int k = 0; k < 6; ++k) {
+            const int r = k < 3 ? 250 : 0, b = k < 3 ? 0 : 250;
+            tb->newblock(r, 0, b, k, 2);
+            tb->save_color(r, 0, b, k, tb->editor().currentId(), 0, 0, 0, FAMILY_36);
+        }
+        uint32_t rgb[6];
+        p->readBox(0).copyBlock(0, 1, rgb, 6);
+        const QGradientStops stops = ColorBlock::gradient(2, rgb).stops();
         QCOMPARE(stops.size(), 6);
         for (int k = 0; k < 6; ++k) {
             QVERIFY(qFuzzyCompare(stops[k].first, 0.16 * (k + 1)));
             QCOMPARE(stops[k].second, QColor(k < 3 ? 250 : 0, 0, k < 3 ? 0 : 250));
         }
-        // Painted: red near the top stops, blue near the bottom ones.
-        const QImage img = renderOf(&b, QRect(0, 0, 50, 22));
-        const QColor top = img.pixelColor(25, 5), bottom = img.pixelColor(25, 19);
+        tb->redLine()->hide();
+        const QImage img = renderOf(tb.get(), QRect(0, 0, 100, 25));
+        const QColor top = img.pixelColor(30, 1 + 5), bottom = img.pixelColor(30, 1 + 19);
         QVERIFY2(top.red() > 200 && top.blue() < 50, qPrintable(top.name()));
         QVERIFY2(bottom.blue() > 200 && bottom.red() < 50, qPrintable(bottom.name()));
+        QCOMPARE(img.pixelColor(30, 2), QColor(255, 255, 255)); // the outline of a block being painted
     }
 
     void stopsByDeviceType_data() {
@@ -125,17 +139,18 @@ private slots:
         QCOMPARE(ColorBlock::gradientFor(type, &n, &s), stops > 0);
         QCOMPARE(n, stops);
         QCOMPARE(s, spacing);
-        if (stops > 0) QCOMPARE(ColorBlock(0, 1, type, 1).gradient().stops().size(), stops);
+        const uint32_t rgb[ColorBlock::MAX_STOPS] = {};
+        if (stops > 0) QCOMPARE(ColorBlock::gradient(type, rgb).stops().size(), stops);
     }
 
     void aBlockOfNoDeviceStaysBlank() {
-        ColorBlock b(0, 1, DEVICE_TYPE_NONE, 1);
-        for (int k = 0; k < 12; ++k)
-            b.setLedColour(k, 255, 255, 255);
-        const QImage img = renderOf(&b, QRect(0, 0, 50, 22));
-        for (int y = 0; y < 22; ++y)
-            for (int x = 0; x < 50; ++x)
-                QCOMPARE(img.pixelColor(x, y), QColor(255, 0, 255));
+        auto tb = timeBar({5});
+        tb->editor().setRowInfo(0, DEVICE_TYPE_NONE, 0, 0);
+        tb->redLine()->hide();
+        const QImage img = renderOf(tb.get(), QRect(0, 0, 60, 24));
+        for (int y = 2; y < 24; ++y)
+            for (int x = 0; x < 60; ++x)
+                QCOMPARE(img.pixelColor(x, y), QColor(40, 40, 40));
     }
 
     void theWheelZoomsBetweenItsLimits() {
@@ -154,7 +169,7 @@ private slots:
         QCOMPARE(ruler.label(60)->x(), -7 + 60 * 400);
         QCOMPARE(p->zoom.load(), 8);
         QCOMPARE(spans(0), (QList<int>{5, 405})); // a 50-frame block is 400 pixels wide
-        QCOMPARE(tb->block(0, 1)->width(), 400);
+        QCOMPARE(tb->block(0, 1).width, 400);
         QVERIFY(tb->width() >= stripEnd(8));
 
         wheel(&ruler, 120); // a fifth changes nothing
@@ -183,89 +198,108 @@ private slots:
     void resizingWithTheMouse() {
         auto tb = timeBar({5, 105});
         tb->edit_block(1, 0);
-        ColorBlock* b = tb->block(0, 1);
-        QVERIFY(b && b->isEditing());
-        hover(b, QPoint(47, 10));
-        QCOMPARE(b->cursor().shape(), Qt::SizeHorCursor);
+        QVERIFY(tb->block(0, 1).editing);
+        hover(tb.get(), onBlock(0, 5, 47));
+        QCOMPARE(tb->cursor().shape(), Qt::SizeHorCursor);
         const int steps = p->undo.undoCount();
-        press(b, QPoint(47, 10));
-        QVERIFY(b->isResizing());
-        drag(b, QPoint(81, 10));
-        QCOMPARE(b->width(), 81);
+        press(tb.get(), onBlock(0, 5, 47));
+        drag(tb.get(), onBlock(0, 5, 81));
+        QCOMPARE(tb->block(0, 1).width, 81); // drawn as dragged
         QCOMPARE(tb->durationLabel()->text(), QStringLiteral("1.62s")); // follows the drag
-        release(b, QPoint(81, 10));
-        QVERIFY(!b->isResizing());
+        release(tb.get(), onBlock(0, 5, 81));
         QCOMPARE(spans(0), (QList<int>{5, 87, 105, 155})); // rounded up to the grid
-        QCOMPARE(b->width(), 82);
+        QCOMPARE(tb->block(0, 1).width, 82);
         QCOMPARE(p->undo.undoCount(), steps + 1);
         QCOMPARE(checkConsistency(*p, 0), QString());
 
-        press(b, QPoint(80, 10)); // over the neighbour: stops at its start
-        drag(b, QPoint(200, 10));
-        release(b, QPoint(200, 10));
+        press(tb.get(), onBlock(0, 5, 80)); // over the neighbour: stops at its start
+        drag(tb.get(), onBlock(0, 5, 200));
+        release(tb.get(), onBlock(0, 5, 200));
         QCOMPARE(spans(0), (QList<int>{5, 105, 105, 155}));
-        QCOMPARE(b->width(), 100);
+        QCOMPARE(tb->block(0, 1).width, 100);
         QCOMPARE(tb->durationLabel()->text(), QStringLiteral("2s"));
         QCOMPARE(checkConsistency(*p, 0), QString());
+        hover(tb.get(), onBlock(0, 5, 60)); // away from the grip
+        QCOMPARE(tb->cursor().shape(), Qt::ArrowCursor);
     }
 
     void aNarrowBlockCannotBeResized() {
         auto tb = timeBar({5, 105});
         tb->editor().resizeBlock(0, 2, 2);
         tb->edit_block(2, 0);
-        ColorBlock* b = tb->block(0, 2);
-        QCOMPARE(b->width(), 2);
-        hover(b, QPoint(1, 10));
-        QVERIFY(b->cursor().shape() != Qt::SizeHorCursor);
-        press(b, QPoint(1, 10));
-        QVERIFY(!b->isResizing());
-        drag(b, QPoint(1, 10));
-        release(b, QPoint(1, 10));
+        QCOMPARE(tb->block(0, 2).width, 2);
+        hover(tb.get(), onBlock(0, 105, 1));
+        QVERIFY(tb->cursor().shape() != Qt::SizeHorCursor);
+        press(tb.get(), onBlock(0, 105, 1));
+        drag(tb.get(), onBlock(0, 105, 1));
+        release(tb.get(), onBlock(0, 105, 1));
         QCOMPARE(spans(0), (QList<int>{5, 55, 105, 107}));
         // A block being edited that is wide enough has the grip.
         tb->edit_block(1, 0);
-        QVERIFY(tb->block(0, 1)->onResizeGrip(48));
-        QVERIFY(!tb->block(0, 1)->onResizeGrip(40));
+        QVERIFY(tb->block(0, 1).onResizeGrip(5 + 48));
+        QVERIFY(!tb->block(0, 1).onResizeGrip(5 + 40));
     }
 
     void draggingMovesTheSelectedBlock() {
         auto tb = timeBar({5, 105});
         tb->edit_block(2, 0);
-        ColorBlock* b = tb->block(0, 2);
         QSignalSpy moves(tb.get(), &TimeBar::frameselectionmove);
-        press(b, QPoint(10, 10));
-        drag(b, QPoint(111, 10)); // the block's start would land at 206: snapped to 205
+        press(tb.get(), onBlock(0, 105, 10));
+        drag(tb.get(), onBlock(0, 105, 111)); // the block's start would land at 206: snapped to 205
         QVERIFY(!tb->dropLabel()->isHidden());
         QVERIFY(!tb->guideLine()->isHidden());
         QCOMPARE(tb->dropLabel()->geometry(), QRect(205, 1, 50, ColorBlock::HEIGHT));
         QVERIFY(tb->editor().blockDrag());
-        release(b, QPoint(111, 10));
+        release(tb.get(), onBlock(0, 105, 111));
         QVERIFY(!tb->editor().blockDrag());
         QCOMPARE(moves.count(), 1);
         QCOMPARE(moves.first().first().toInt(), 205);
         QCOMPARE(spans(0), (QList<int>{5, 55, 205, 255}));
-        QCOMPARE(tb->block(0, 2)->x(), 205);
+        QCOMPARE(tb->block(0, 2).x, 205);
         QCOMPARE(p->ledColour(0, 0, 2, 11), packRgb(200, 110, 0)); // the colours came along
+    }
+
+    // Mouse actions at pixel positions and what they do to the model: a press selects, a
+    // press with Ctrl held toggles, a press between blocks selects nothing.
+    void mouseActionsAtPixels() {
+        auto tb = timeBar({5, 105, 205});
+        press(tb.get(), onBlock(0, 105, 20));
+        release(tb.get(), onBlock(0, 105, 20));
+        QCOMPARE(tb->editor().currentId(), 2);
+        QVERIFY(tb->block(0, 2).editing);
+        QVERIFY(!tb->block(0, 1).editing);
+        tb->pushsave();
+        tb->editor().setCtrlMode(true); // Ctrl held
+        for (int x : {10, 210, 10}) {
+            press(tb.get(), QPoint(x, 12));
+            release(tb.get(), QPoint(x, 12));
+        }
+        QVERIFY(!tb->editor().isSelected(0, 1));
+        QVERIFY(!tb->editor().isSelected(0, 2));
+        QVERIFY(tb->editor().isSelected(0, 3));
+        QVERIFY(!tb->blockAt(QPoint(80, 12)).valid()); // between blocks
+        QVERIFY(!tb->blockAt(QPoint(30, 24)).valid()); // below the block, on the separator
+        QCOMPARE(tb->blockAt(QPoint(55, 12)).blockId, 1); // the last pixel of block 1's outline
     }
 
     void theTrackPaintsRowsAndMotionMarkers() {
         auto tb = timeBar({5, 105});
         p->writeRow(0)->block_motion[2] = 1;
-        tb->openproject(0); // rebuilds the row from the model
-        QLabel* mark = tb->motionMark(0, 2);
-        QVERIFY(mark);
-        QCOMPARE(mark->geometry(), QRect(105, 0, 5, ROW_HEIGHT));
-        QVERIFY(!tb->motionMark(0, 1));
-        tb->block(0, 1)->hide();
-        tb->block(0, 2)->hide();
-        mark->hide();
+        tb->openproject(0); // redraws the row from the model
         tb->redLine()->hide();
         const QImage img = renderOf(tb.get(), QRect(0, 0, 200, 60));
-        QCOMPARE(img.pixelColor(150, 10), QColor(40, 40, 40));
-        QCOMPARE(img.pixelColor(150, 25), QColor(100, 100, 100)); // separator below row 0
-        QCOMPARE(img.pixelColor(150, 26), QColor(100, 100, 100));
-        QCOMPARE(img.pixelColor(150, 27), QColor(40, 40, 40));
-        QCOMPARE(img.pixelColor(150, 50), QColor(100, 100, 100));
+        QCOMPARE(img.pixelColor(80, 10), QColor(40, 40, 40));
+        QCOMPARE(img.pixelColor(80, 25), QColor(100, 100, 100)); // separator below row 0
+        QCOMPARE(img.pixelColor(80, 26), QColor(100, 100, 100));
+        QCOMPARE(img.pixelColor(80, 27), QColor(40, 40, 40));
+        QCOMPARE(img.pixelColor(80, 50), QColor(100, 100, 100));
+        QCOMPARE(img.pixelColor(30, 2), QColor(120, 120, 120)); // a committed block's outline
+        QVERIFY(img.pixelColor(30, 12) != QColor(40, 40, 40));
+        // The Motion marker: 5 pixels of white over the row's top, at block 2's start only.
+        const QColor marked = img.pixelColor(107, 0), beside = img.pixelColor(111, 0);
+        QVERIFY2(marked.red() > 120 && marked.red() < 170, qPrintable(marked.name()));
+        QCOMPARE(beside, QColor(40, 40, 40));
+        QCOMPARE(img.pixelColor(7, 0), QColor(40, 40, 40));
     }
 
     // Play: the clock's frames reach cmd_compute on the playback thread, whose signals come
