@@ -113,6 +113,7 @@ void sendcmdthread::frame(int family, int box, int port, int blockId, int on, in
     }
 
     const bool refresh = previewRefresh(port, row);
+    bool previewDue = false;
     for (int i = 0; i < layout->leds; ++i) {
         const uint32_t c = colours_[i];
         const int target[3] = {rgbRed(c), rgbGreen(c), rgbBlue(c)};
@@ -140,9 +141,14 @@ void sendcmdthread::frame(int family, int box, int port, int blockId, int on, in
         wire_[RED][i] = out[RED];
         wire_[GREEN][i] = out[GREEN];
         wire_[BLUE][i] = out[BLUE];
-        if (emitted && previewChanged(shown_[port][i], shown[RED], shown[GREEN], shown[BLUE], refresh))
-            emit send_rgb(shown[RED], shown[GREEN], shown[BLUE], i, row);
+        if (emitted && previewChanged(shown_[port][i], shown[RED], shown[GREEN], shown[BLUE], refresh)) {
+            if (preview_)
+                previewDue = true;
+            else
+                emit send_rgb(shown[RED], shown[GREEN], shown[BLUE], i, row);
+        }
     }
+    if (previewDue) preview_->publish(row, shown_[port], layout->leds);
     buildFrame(family, port, wire_[RED], wire_[GREEN], wire_[BLUE], report_);
 
     // Families 0, 1 and 2 advance their ramp even while the box is not connected.
@@ -240,6 +246,7 @@ void sendcmdthread::send_Command_t20GT(int on, int blockId, int box, int motion)
     DeviceHandle* handle = output.handle();
     std::fill(std::begin(keyReport_), std::end(keyReport_), uint8_t(0));
     const bool refresh = previewRefresh(PORTS_PER_BOX, row);
+    bool keyPreviewDue = false;
     int k = 0;
     for (int key = 0; key < KEYBOARD_KEYS; ++key) {
         const uint32_t c = colours_[key];
@@ -256,8 +263,12 @@ void sendcmdthread::send_Command_t20GT(int on, int blockId, int box, int motion)
             }
         }
         putKey(keyReport_, ++k, key, v[RED], v[GREEN], v[BLUE]);
-        if (previewChanged(keyShown_[key], v[RED], v[GREEN], v[BLUE], refresh))
-            emit send_rgb(v[RED], v[GREEN], v[BLUE], key, row);
+        if (previewChanged(keyShown_[key], v[RED], v[GREEN], v[BLUE], refresh)) {
+            if (preview_)
+                keyPreviewDue = true;
+            else
+                emit send_rgb(v[RED], v[GREEN], v[BLUE], key, row);
+        }
         if (k == KEYBOARD_KEYS_PER_REPORT || key == KEYBOARD_KEYS - 1) {
             if (handle) {
                 handle->interruptOut(KEYBOARD_ENDPOINT_OUT, keyReport_, int(KEYBOARD_REPORT),
@@ -268,6 +279,7 @@ void sendcmdthread::send_Command_t20GT(int on, int blockId, int box, int motion)
             k = 0;
         }
     }
+    if (keyPreviewDue) preview_->publish(row, keyShown_, KEYBOARD_KEYS);
 }
 
 // ---- memory modules: served by the lighting-service client -------------------------------

@@ -17,6 +17,7 @@
 #include "devices/keyboard.h"
 #include "devices/reports.h"
 #include "timeline/lightproject.h"
+#include "timeline/previewbuffer.h"
 
 #include <QThread>
 
@@ -36,6 +37,9 @@ public:
     // The model and the registry it works on (the process-wide ones unless set; set them
     // before the sender's thread starts).
     void setProject(lw::LightProject* project) { project_ = project; }
+    // The live preview goes into this buffer, once per port and frame, instead of one
+    // send_rgb per LED (set before the sender's thread runs frames; null: send_rgb).
+    void setPreview(lw::PreviewBuffer* preview) { preview_ = preview; }
     void setRegistry(lw::DeviceRegistry* registry) { registry_ = registry; }
 
     // Select commands (called directly from the GUI thread): light a whole port or clear it.
@@ -112,6 +116,7 @@ private:
     static constexpr unsigned PREVIEW_REFRESH = 25;
     static bool previewChanged(uint32_t& last, int red, int green, int blue, bool refresh);
     bool previewRefresh(int slot, int row);
+    lw::PreviewBuffer* preview_ = nullptr;
     uint32_t shown_[lw::PORTS_PER_BOX][LEVEL_LEDS] = {};
     uint32_t keyShown_[lw::KEYBOARD_KEYS] = {};
     unsigned previewCalls_[lw::PORTS_PER_BOX + 1] = {}; // the last slot is the keyboard's

@@ -15,6 +15,9 @@ void connectTimeline(DeviceCanvas& canvas, TimeBar& timeline) {
     // The block being painted, and the colours to show (a selected block, playback).
     QObject::connect(&timeline, &TimeBar::send_id, &canvas, &DeviceCanvas::send_id);
     QObject::connect(&timeline, &TimeBar::send_rgb, &canvas, &DeviceCanvas::send_rgb);
+    // The live preview of playback, once per row and display frame.
+    QObject::connect(&timeline, &TimeBar::send_preview, &canvas, &DeviceCanvas::showPreview,
+                     Qt::DirectConnection);
     // A block committed (the maps blank their rows) or opened on a row (that row blanks).
     QObject::connect(&timeline, &TimeBar::save_rgb_map, &canvas, &DeviceCanvas::save_rgb_map);
     QObject::connect(&timeline, &TimeBar::save_edit_map, &canvas, &DeviceCanvas::save_edit_map);

@@ -289,6 +289,10 @@ void DeviceCanvas::send_rgb(int red, int green, int blue, int led, int row) {
     if (EditFan* c = container(row)) c->send_rgb(red, green, blue, led, row);
 }
 
+void DeviceCanvas::showPreview(int row, const uint32_t* rgb, int count) {
+    if (EditFan* c = container(row)) c->showPreview(rgb, count);
+}
+
 void DeviceCanvas::send_id(int blockId, int row) {
     if (EditFan* c = container(row)) emit c->send_id(blockId, row);
 }

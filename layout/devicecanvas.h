@@ -96,6 +96,9 @@ public slots:
     void set_RGB(int r, int g, int b);
     // The timeline's signals for the containers.
     void send_rgb(int red, int green, int blue, int led, int row);
+    // The live preview of a row: its container's map shows LEDs 0..count-1 (packed colours)
+    // and repaints once.
+    void showPreview(int row, const uint32_t* rgb, int count);
     void send_id(int blockId, int row);
     void save_rgb_map();
     void save_edit_map(int value, int row);

@@ -230,6 +230,12 @@ void EditFan::send_rgb(int red, int green, int blue, int led, int row) {
     if (plain_) plain_->set_led_rgb(red, green, blue, led, row);
 }
 
+void EditFan::showPreview(const uint32_t* rgb, int count) {
+    for (int i = 0; i < count; ++i)
+        send_rgb(rgbRed(rgb[i]), rgbGreen(rgb[i]), rgbBlue(rgb[i]), i, fanNum_);
+    if (QWidget* m = map()) m->update(); // whatever the count, the map shows it once
+}
+
 void EditFan::send_close() {
     emit send_close_view(fanNum_);
 }

@@ -90,6 +90,8 @@ public slots:
     void choose_block_fancolor();
     // Playback preview of one LED (only the map's own row is stored).
     void send_rgb(int red, int green, int blue, int led, int row);
+    // The live preview: LEDs 0..count-1 of the container's row (packed colours), one repaint.
+    void showPreview(const uint32_t* rgb, int count);
     // Asks the canvas to close the edit view.
     void send_close();
 

@@ -21,9 +21,9 @@ cmd_compute::cmd_compute(LightProject& project, SenderThreads threads, QObject* 
         s->setProject(&project_);
         // The frame signals are not connected to every sender: each call is queued to the
         // sender of its box alone (deliver() below); the others would only drop it.
-        // The preview goes straight from the sender's thread to whoever listens to
-        // send_rgb (the GUI), without a stop on the playback thread.
-        connect(s, &sendcmdthread::send_rgb, this, &cmd_compute::send_rgb, Qt::DirectConnection);
+        // The preview goes from the sender's thread into the preview buffer, which the GUI
+        // drains (preview()).
+        s->setPreview(&preview_);
     }
 }
 

@@ -24,6 +24,7 @@
 // walk of a row. receive_frame allocates nothing of its own; posting a queued signal
 // allocates inside Qt.
 #include "timeline/lightproject.h"
+#include "timeline/previewbuffer.h"
 #include "timeline/rowwalk.h"
 
 #include <QObject>
@@ -63,6 +64,8 @@ public:
     void release_rows();
 
     sendcmdthread* sender(int index) const;
+    // The senders' live preview: the newest colours of each row, for the GUI to take.
+    lw::PreviewBuffer& preview() { return preview_; }
 
     struct RowSend {
         std::atomic<int> box{-1}, port{-1}, family{-1};
@@ -79,7 +82,6 @@ signals:
     void send_cmd180(int box, int port, int blockId, int on, int motion);
     void send_brawnMem(int on, int port, int blockId, int box, int motion);
     void send_t20GT(int on, int blockId, int box, int motion);
-    void send_rgb(int red, int green, int blue, int led, int row);
 
 public slots:
     // One step of playback at line position x.
@@ -98,6 +100,7 @@ private:
     void previewOnSender(int family, int box, int port, int block);
 
     lw::LightProject& project_;
+    lw::PreviewBuffer preview_;
     RowSend rows_[lw::MAX_ROWS];
     bool wakeDue_[SENDERS] = {}; // playback thread only
     sendcmdthread* senders_[SENDERS] = {};

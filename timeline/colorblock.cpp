@@ -50,7 +50,7 @@ constexpr int GRADIENT_TOP = 2, GRADIENT_BOTTOM = 20; // the gradient's line in 
 const QRgb OUTLINE_EDITING = qRgb(255, 255, 255);
 const QRgb OUTLINE = qRgb(120, 120, 120);
 
-int mix(int a, int b, double t) { return int(std::lround(a + (b - a) * t)); }
+int mix(int a, int b, double t) { return int(a + (b - a) * t + 0.5); }
 } // namespace
 
 bool ColorBlock::gradientFor(int deviceType, int* stops, double* spacing) {
@@ -74,30 +74,33 @@ void ColorBlock::paint(QImage& strip, int originX, const uint32_t* rgb) const {
     int stops = 0;
     double spacing = 0;
     if (!gradientFor(deviceType, &stops, &spacing) || width <= 0) return;
+    // Outline from (1, 1) to (width - 1, 21) in block coordinates, the fill inside it; a
+    // block narrower than 4 pixels is all outline.
+    const int left = x + 1, right = std::max(left, x + width - 1);
     // The colour of each line of the fill, sampled at the middle of the line as the
     // gradient runs (padded with the end stops beyond them).
-    QRgb line[HEIGHT];
-    for (int y = 0; y < HEIGHT; ++y) {
-        const double t = std::clamp((y + 0.5 - GRADIENT_TOP) / double(GRADIENT_BOTTOM - GRADIENT_TOP), 0.0, 1.0);
-        int k = 0;
-        while (k < stops && (k + 1) * spacing < t) ++k;
-        uint32_t c;
-        if (k == 0) {
-            c = rgb[0];
-        } else if (k >= stops) {
-            c = rgb[stops - 1];
-        } else {
-            const double a = k * spacing, b = (k + 1) * spacing;
-            const double f = (t - a) / (b - a);
-            const uint32_t c0 = rgb[k - 1], c1 = rgb[k];
-            c = lw::packRgb(mix(lw::rgbRed(c0), lw::rgbRed(c1), f), mix(lw::rgbGreen(c0), lw::rgbGreen(c1), f),
-                            mix(lw::rgbBlue(c0), lw::rgbBlue(c1), f));
+    QRgb line[HEIGHT] = {};
+    if (right - left >= 2) {
+        for (int y = 2; y < HEIGHT - 1; ++y) {
+            const double t =
+                std::clamp((y + 0.5 - GRADIENT_TOP) / double(GRADIENT_BOTTOM - GRADIENT_TOP), 0.0, 1.0);
+            // Stop k lies at (k + 1) * spacing: k stops lie before t.
+            const int k = std::clamp(int(std::ceil(t / spacing)) - 1, 0, stops);
+            uint32_t c;
+            if (k == 0) {
+                c = rgb[0];
+            } else if (k >= stops) {
+                c = rgb[stops - 1];
+            } else {
+                const double f = (t - k * spacing) / spacing;
+                const uint32_t c0 = rgb[k - 1], c1 = rgb[k];
+                c = lw::packRgb(mix(lw::rgbRed(c0), lw::rgbRed(c1), f), mix(lw::rgbGreen(c0), lw::rgbGreen(c1), f),
+                                mix(lw::rgbBlue(c0), lw::rgbBlue(c1), f));
+            }
+            line[y] = qRgb(lw::rgbRed(c), lw::rgbGreen(c), lw::rgbBlue(c));
         }
-        line[y] = qRgb(lw::rgbRed(c), lw::rgbGreen(c), lw::rgbBlue(c));
     }
-    // Outline from (1, 1) to (width - 1, 21) in block coordinates, the fill inside it.
     const QRgb pen = editing ? OUTLINE_EDITING : OUTLINE;
-    const int left = x + 1, right = std::max(left, x + width - 1);
     const int from = std::max(left, originX), to = std::min(right, originX + strip.width() - 1);
     if (from > to) return;
     for (int y = 1; y <= HEIGHT - 1 && y < strip.height(); ++y) {

@@ -48,6 +48,8 @@ struct ColorBlock {
 
     // Draws the block into strip, an image of one row's band (its line 0 is the block's
     // top, HEIGHT lines) whose column 0 lies at timeline x originX; columns outside the
-    // image are skipped. Colours rgb[0..stops-1] as packed in the model.
+    // image are skipped. Colours rgb[0..stops-1] as packed in the model (not read when the
+    // block is too narrow to show a fill: see hasFill).
+    bool hasFill() const { return width >= 4; }
     void paint(QImage& strip, int originX, const uint32_t* rgb) const;
 };

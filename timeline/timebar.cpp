@@ -16,6 +16,7 @@ constexpr int STRIP_HEIGHT = ROW_HEIGHT * MAX_ROWS;
 const QColor TRACK(40, 40, 40);
 const QColor SEPARATOR(100, 100, 100);
 const QColor MOTION_MARK(255, 255, 255, 125);
+constexpr qint64 DISPLAY_FRAME_MS = 16; // the preview reaches the canvas at most this often
 
 QLabel* makeLabel(QWidget* parent, const char* style, int w, int h) {
     QLabel* l = new QLabel(parent);
@@ -51,7 +52,11 @@ TimeBar::TimeBar(LightProject& project, QWidget* parent)
 
     connect(this, &TimeBar::send_frame, playback_, &cmd_compute::receive_frame);
     connect(this, &TimeBar::send_move_frame, playback_, &cmd_compute::receive_frame);
-    connect(playback_, &cmd_compute::send_rgb, this, &TimeBar::send_rgb);
+    previewRgb_.resize(MAX_LEDS);
+    previewTimer_.setSingleShot(true);
+    connect(&previewTimer_, &QTimer::timeout, this, &TimeBar::drainPreview);
+    playback_->preview().setNotify(
+        [this] { QMetaObject::invokeMethod(this, &TimeBar::previewDue, Qt::QueuedConnection); });
     connect(this, &TimeBar::send_save_undo_list, &editor_, &TimelineEditor::set_undo_list);
 
     connect(&editor_, &TimelineEditor::send_id, this, &TimeBar::send_id);
@@ -138,6 +143,21 @@ void TimeBar::showLed(int row, int id, int, int, int, int) {
     // The colour reaches the model through save_color right after; the block is drawn
     // from there once the paint comes.
     updateBlock(row, id);
+}
+
+void TimeBar::previewDue() {
+    if (previewTimer_.isActive()) return;
+    const qint64 since = lastPreview_.isValid() ? lastPreview_.elapsed() : DISPLAY_FRAME_MS;
+    previewTimer_.start(int(std::max<qint64>(0, DISPLAY_FRAME_MS - since)));
+}
+
+void TimeBar::drainPreview() {
+    lastPreview_.restart();
+    PreviewBuffer& preview = playback_->preview();
+    preview.drained(); // colours published from here on notify again
+    int count = 0;
+    for (int row = 0; row < MAX_ROWS; ++row)
+        if (preview.take(row, previewRgb_.data(), &count)) emit send_preview(row, previewRgb_.data(), count);
 }
 
 void TimeBar::moveRedLine(int x) {
@@ -345,8 +365,10 @@ void TimeBar::paintRow(QPainter& p, int row, int left, int right) {
                 strip_.fill(TRACK);
                 drawn = true;
             }
-            std::fill(colours_.begin(), colours_.begin() + stops, 0u);
-            if (box_) box_->copyBlock(port, id, colours_.data(), stops);
+            if (b.hasFill()) {
+                std::fill(colours_.begin(), colours_.begin() + stops, 0u);
+                if (box_) box_->copyBlock(port, id, colours_.data(), stops);
+            }
             b.paint(strip_, left, colours_.data());
         }
     }

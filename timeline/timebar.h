@@ -12,11 +12,17 @@
 // reach cmd_compute::receive_frame queued. The destructor stops the playback thread (and,
 // through cmd_compute, the senders' threads).
 //
+// The live preview: the senders publish the newest colours of each row into the playback
+// driver's preview buffer; TimeBar takes the changed rows at most once per display frame
+// (16 ms) and hands each to the canvas with send_preview.
+//
 // A block drag is completed here: on release TimeBar emits frameselectionmove(x) and moves
 // the selected blocks itself (TimelineEditor::moveSelected).
 #include "timeline/timelineeditor.h"
 
+#include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <vector>
@@ -92,6 +98,9 @@ signals:
     void block_true(int blockId, int row);
     void save_rgb_map();
     void save_edit_map(int blockId, int row);
+    // The live preview of a row: the newest colours of LEDs 0..count-1 (packed), at most
+    // once per row and display frame. Direct connections only (rgb lives for the call).
+    void send_preview(int row, const uint32_t* rgb, int count);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -110,6 +119,8 @@ private:
     void endGesture();
     void showDuration(int x, int width, int row);
     void paintRow(QPainter& p, int row, int left, int right);
+    void previewDue();   // a sender published colours (queued from its thread)
+    void drainPreview(); // at most once per display frame
 
     lw::LightProject& project_;
     lw::TimelineEditor editor_;
@@ -123,6 +134,10 @@ private:
     bool resizing_ = false, dragArmed_ = false, moved_ = false;
     int resizeWidth_ = 0;
     int dragX_ = 0;
+
+    QTimer previewTimer_;
+    QElapsedTimer lastPreview_;
+    std::vector<uint32_t> previewRgb_;
 
     QImage strip_; // one row's band, reused by every paint
     std::vector<uint32_t> colours_;

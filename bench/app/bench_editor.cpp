@@ -126,9 +126,14 @@ int main(int argc, char* argv[]) {
             if (w.timeBar()->block(r, blocks).valid()) ++filled;
         if (filled == rows) break;
     }
+    const qint64 readMs = t.elapsed();
     QWidget* viewport = w.timelineArea()->viewport();
-    viewport->repaint(); // the rows shown
+    {
+        QImage shown(viewport->size(), QImage::Format_RGB32);
+        w.timeBar()->render(&shown, QPoint(), QRegion(QRect(QPoint(), viewport->size()))); // the rows shown
+    }
     const qint64 openMs = t.elapsed();
+    std::printf("  (rows filled after %lld ms, the first paint of them took %lld ms)\n", readMs, openMs - readMs);
     std::printf("opened it in the editor, rows shown, in %lld ms (%d of %d rows shown)\n", openMs, filled, rows);
     std::printf("resident before the open %.1f MB, after it %.1f MB (growth %.1f MB)\n", before / 1024.0,
                 residentKiB() / 1024.0, (residentKiB() - before) / 1024.0);
@@ -140,12 +145,18 @@ int main(int argc, char* argv[]) {
                       Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(ruler, &e);
     };
+    // What the viewport shows of the timeline, painted into an image as the window would.
+    QImage canvasImage(viewport->size(), QImage::Format_RGB32);
+    auto paintVisible = [&] {
+        const QRect visible(-w.timeBar()->pos(), viewport->size());
+        w.timeBar()->render(&canvasImage, QPoint(), QRegion(visible));
+    };
     auto repaintMs = [&] {
         std::vector<double> ms;
         for (int i = 0; i < 15; ++i) {
             QElapsedTimer r;
             r.start();
-            viewport->repaint();
+            paintVisible();
             ms.push_back(r.nsecsElapsed() / 1e6);
         }
         std::sort(ms.begin(), ms.end());
@@ -155,7 +166,9 @@ int main(int argc, char* argv[]) {
     auto shot = [&](int zoom) {
         if (shots.isEmpty()) return;
         const QString name = shots + QStringLiteral("/timeline_zoom%1.png").arg(zoom);
-        w.grab().save(name);
+        QImage big(1200, 400, QImage::Format_RGB32);
+        w.timeBar()->render(&big, QPoint(), QRegion(0, 0, 1200, 400));
+        big.save(name);
         std::printf("  screenshot %s\n", qPrintable(name));
     };
     std::printf("visible timeline %d x %d pixels\n", viewport->width(), viewport->height());
@@ -174,7 +187,7 @@ int main(int argc, char* argv[]) {
         z.start();
         for (int i = 0; i < 3; ++i)
             wheel(120);
-        viewport->repaint();
+        paintVisible();
         std::printf("zoom step 1 -> 8 with the wheel, repaint included: %.2f ms\n", z.nsecsElapsed() / 1e6);
     }
     for (int i = 0; i < 3; ++i)
@@ -198,10 +211,17 @@ int main(int argc, char* argv[]) {
     w.send_block_value(0); // two-frame blocks
     app.processEvents();
     {
+        QElapsedTimer snap;
+        snap.start();
+        const lw::RowSnapshot s = p.snapshotRow(0);
+        std::printf("  (the undo snapshot of that row alone: %.2f ms, %zu blocks)\n", snap.nsecsElapsed() / 1e6,
+                    s.blocks.size());
+    }
+    {
         QElapsedTimer ins;
         ins.start();
         w.timeBar()->newblock(255, 0, 0, 0, 1);
-        viewport->repaint();
+        paintVisible();
         std::printf("block inserted at the start of a row of %d blocks, repaint included: %.2f ms (row now %d blocks, last ends at %d)\n",
                     1499, ins.nsecsElapsed() / 1e6, p.blockCount(0) - 1 + (p.edit_pending ? 1 : 0),
                     p.readRow(0)->b_x2[1500]);

@@ -2,12 +2,17 @@
 // containers and the device records, placement and stored positions, dragging with the
 // bounds and the case pair, edit mode and the edit view, and a click on an LED map that
 // reaches a real timeline.
+#include "devices/deviceregistry.h"
+#include "devices/discovery.h"
+#include "devices/sendcmdthread.h"
+#include "devices/virtualrig.h"
 #include "layout/canvaswiring.h"
 #include "layout/devicecanvas.h"
 #include "layout/devicecatalog.h"
 #include "layout/editfan.h"
 #include "layout/plainledmap.h"
 #include "layout/taichi.h"
+#include "timeline/cmd_compute.h"
 #include "timeline/lightproject.h"
 #include "timeline/timebar.h"
 
@@ -450,6 +455,66 @@ private slots:
             QCOMPARE(m->ledColor(6), QColor(0, 0, 0)); // the map took back the refused LED
         }
         QCOMPARE(checkConsistency(model), QString());
+    }
+
+    // Playing on the virtual rig: every device on the canvas comes to show the colours of
+    // the frame its box took, through the coalesced preview, and the reports are the ones a
+    // sender without the preview writes for the same frame.
+    void playbackPreviewShowsTheFrames() {
+        DeviceRegistry& registry = DeviceRegistry::instance();
+        auto owned = std::make_unique<VirtualRig>(std::vector<VirtualBoxSpec>{{1, 0}, {4, 1}}, false);
+        VirtualRig* rig = owned.get();
+        registry.setTransport(std::move(owned));
+        discoverBoxes(registry, false);
+        Canvas c;
+        TimeBar timeline;
+        connectTimeline(*c.canvas, timeline);
+        c.canvas->build(plan({box(1, {1, 1}), box(4, {1})})); // rows 0, 1: box 0; row 2: box 1
+        LightProject& model = LightProject::instance();
+        auto colour = [](int row, int k) { return packRgb(10 * k, 60 * row + 20, 200 - k); };
+        for (int r = 0; r < 3; ++r) {
+            int b, port;
+            {
+                auto d = model.readDevices();
+                b = d[r].Box;
+                port = d[r].Device;
+            }
+            {
+                auto w = model.writeRow(r);
+                w->b_x1[1] = 5;
+                w->b_x2[1] = 3005; // the whole show
+                w->block_id = 2;
+            }
+            {
+                auto w = model.writeBox(b);
+                for (int k = 0; k < 12; ++k)
+                    w.setLed(port, 1, k, rgbRed(colour(r, k)), rgbGreen(colour(r, k)), rgbBlue(colour(r, k)));
+            }
+            timeline.openproject(r);
+        }
+        rig->setCapture(1, 0, true);
+        rig->setCapture(4, 1, true);
+        timeline.pushstart();
+        for (int r = 0; r < 3; ++r) {
+            RingMap* m = c.fan(r)->ringMap();
+            for (int k = 0; k < 12; ++k)
+                QTRY_COMPARE(m->ledColor(k).rgb() & 0xFFFFFFu, qRgb(rgbRed(colour(r, k)), rgbGreen(colour(r, k)), rgbBlue(colour(r, k))) & 0xFFFFFFu);
+        }
+        timeline.pushstop();
+        QTRY_VERIFY(timeline.playback()->preview().notifications() > 0);
+        const QList<QByteArray> played36 = rig->captured(1, 0), played180 = rig->captured(4, 1);
+        QVERIFY(!played36.isEmpty() && !played180.isEmpty());
+        // The same frames from senders that signal each LED instead (on this thread).
+        sendcmdthread ref0(0), ref1(1);
+        ref0.setProject(&model);
+        ref1.setProject(&model);
+        ref0.send_Command_36(0, 0, 1, 1, 0);
+        ref1.send_Command_180(1, 0, 1, 1, 0);
+        const QList<QByteArray> after36 = rig->captured(1, 0), after180 = rig->captured(4, 1);
+        QVERIFY(after36.size() > played36.size() && after180.size() > played180.size());
+        QVERIFY(played36.contains(after36.last()));
+        QVERIFY(played180.contains(after180.last()));
+        registry.setTransport(std::make_unique<VirtualRig>(std::vector<VirtualBoxSpec>{}, false));
     }
 };
 
