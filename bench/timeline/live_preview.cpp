@@ -3,7 +3,8 @@
 // senders, with every row's preview shown on the layout canvas (painted offscreen). Prints
 // the share of one core used by all threads, the reports the rig took, frames skipped,
 // calls dropped, the preview notifications and the canvas repaints.
-// Run offscreen (QT_QPA_PLATFORM=offscreen). Argument: [seconds].
+// Run offscreen (QT_QPA_PLATFORM=offscreen). Arguments: [seconds] ["hidden": the canvas is
+// not shown, so the figure leaves out painting the maps].
 #include "bench/benchutil.h"
 #include "devices/deviceregistry.h"
 #include "devices/discovery.h"
@@ -98,7 +99,8 @@ int main(int argc, char** argv) {
     PaintCount paints;
     for (int r = 0; r < rows; ++r)
         if (QWidget* m = canvas.container(r)->map()) m->installEventFilter(&paints);
-    scroll.show();
+    const bool shown = !(argc > 2 && QByteArray(argv[2]) == "hidden");
+    if (shown) scroll.show();
     app.processEvents();
 
     long reports0 = 0;
@@ -120,7 +122,8 @@ int main(int argc, char** argv) {
         reports += vr->stats(n < 8 ? 1 : 4, n).reports;
     for (int i = 0; i < cmd_compute::SENDERS; ++i)
         if (sendcmdthread* s = timeline.playback()->sender(i)) dropped += s->droppedCalls();
-    std::printf("live preview, %d rows of 12-LED fans on 16 virtual boxes, Motion on, %d s\n", rows, seconds);
+    std::printf("live preview, %d rows of 12-LED fans on 16 virtual boxes, Motion on, %d s, canvas %s\n", rows,
+                seconds, shown ? "shown (1200 x 800)" : "hidden");
     std::printf("reports taken %ld (%.0f/s), frames skipped %ld, calls dropped %ld\n", reports, reports / elapsed,
                 registry.framesSkipped.load() - skipped0, dropped);
     std::printf("preview notifications %ld (%.0f/s), LED map repaints %ld (%.0f/s)\n",
