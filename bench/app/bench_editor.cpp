@@ -160,7 +160,9 @@ int main(int argc, char* argv[]) {
             ms.push_back(r.nsecsElapsed() / 1e6);
         }
         std::sort(ms.begin(), ms.end());
-        return ms[ms.size() / 2];
+        // On a busy machine the median carries the time the process waited for a core; the
+        // fastest of the repaints is the painting alone.
+        return QStringLiteral("median %1 ms, fastest %2 ms").arg(ms[ms.size() / 2], 0, 'f', 2).arg(ms.front(), 0, 'f', 2);
     };
     const QString shots = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     auto shot = [&](int zoom) {
@@ -171,17 +173,19 @@ int main(int argc, char* argv[]) {
         big.save(name);
         std::printf("  screenshot %s\n", qPrintable(name));
     };
-    std::printf("visible timeline %d x %d pixels\n", viewport->width(), viewport->height());
+    std::printf("visible timeline %d x %d pixels (15 repaints each)\n", viewport->width(), viewport->height());
     for (int zoom = 1;; zoom *= 2) {
-        std::printf("repaint of the visible timeline at zoom %d: %.2f ms\n", zoom, repaintMs());
+        std::printf("repaint of the visible timeline at zoom %d: %s\n", zoom, qPrintable(repaintMs()));
         shot(zoom);
         if (zoom == 8) break;
         wheel(120);
         app.processEvents();
     }
-    for (int i = 0; i < 3; ++i)
+    for (int zoom = 4; zoom >= 1; zoom /= 2) {
         wheel(-120);
-    app.processEvents();
+        app.processEvents();
+        std::printf("repaint of the visible timeline at zoom %d, zooming out again: %s\n", zoom, qPrintable(repaintMs()));
+    }
     {
         QElapsedTimer z;
         z.start();
