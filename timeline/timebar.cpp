@@ -351,12 +351,16 @@ void TimeBar::paintRow(QPainter& p, int row, int left, int right) {
             b.deviceType = type;
             b.editing = editor_.isSelected(row, id);
             if (r->block_motion[id]) {
+                // While the block is resized its marker narrows below 8 pixels.
+                const bool resized = resizing_ && row == gestureRow_ && id == gestureId_;
+                const int markWidth = resized ? (b.width < 8 ? ColorBlock::NARROW_MARK_WIDTH : ColorBlock::MARK_WIDTH)
+                                              : ColorBlock::markWidth(b.width);
                 if (markCount < 64) {
                     marks[markCount][0] = b.x;
-                    marks[markCount][1] = ColorBlock::markWidth(b.width);
+                    marks[markCount][1] = markWidth;
                     ++markCount;
                 } else {
-                    p.fillRect(b.x, ROW_HEIGHT * row, ColorBlock::markWidth(b.width), ROW_HEIGHT, MOTION_MARK);
+                    p.fillRect(b.x, ROW_HEIGHT * row, markWidth, ROW_HEIGHT, MOTION_MARK);
                 }
             }
             if (!picture) continue;
