@@ -17,6 +17,7 @@
 #include "timeline/timeruler.h"
 
 #include <QScrollArea>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <vector>
@@ -120,7 +121,10 @@ int main(int argc, char* argv[]) {
     w.openFrom(file);
     // The worker reads the file; each filled row comes back to the window, which shows it.
     while (sinceStart.elapsed() < 600000) {
-        app.processEvents(QEventLoop::AllEvents, 10);
+        // Wait in the event loop (a spinning check would take the core the worker reads on).
+        QEventLoop wait;
+        QTimer::singleShot(5, &wait, &QEventLoop::quit);
+        wait.exec();
         filled = 0;
         for (int r = 0; r < rows; ++r)
             if (w.timeBar()->block(r, blocks).valid()) ++filled;
