@@ -106,9 +106,17 @@ int Templates::set_motion_block() {
 // ---- the common frame -----------------------------------------------------------------------
 
 int Templates::run(TemplateKind kind) {
-    if (running_ || project_.edit_pending || editor_.ctrlMode()) return 0;
+    if (running_) return 0;
     const int row = editor_.currentRow();
     if (row < 0 || row >= MAX_ROWS) return 0;
+    if (editor_.ctrlMode()) {
+        // Blocks picked with Ctrl are let go first, and a block left open is kept, as a
+        // paste does.
+        editor_.commit(row);
+        editor_.setCtrlMode(false);
+        editor_.commit(row);
+    }
+    if (project_.edit_pending) return 0;
     const int type = editor_.rowInfo(row).deviceType;
     int memoryLeds = 0;
     {

@@ -5,8 +5,8 @@
 // TimelineEditor, along the same create / paint / commit path as painting by hand; TimeBar
 // keeps the slot names and forwards here.
 //
-// The frame of every run: nothing happens while a block is being painted (or while blocks
-// are Ctrl-selected); one undo step covers the whole run (a run that lays nothing leaves
+// The frame of every run: blocks picked with Ctrl are let go; nothing happens while a block
+// is being painted; one undo step covers the whole run (a run that lays nothing leaves
 // none); each block is created at the line, its LEDs painted, committed, and the line moves
 // to its end; the row is repainted once and the hardware previews the last block once; the
 // run's blocks become the recovery point. A run that reaches the end of the strip lays down

@@ -460,6 +460,26 @@ private slots:
         QCOMPARE(spans().last() - spans()[2 * made], WIDTH);
     }
 
+    // Blocks picked with Ctrl (one by one, or all) are let go and the run goes ahead.
+    void ctrlSelectionIsLetGo() {
+        use(FAN12);
+        paint(5, packRgb(1, 1, 1));
+        paint(55, packRgb(2, 2, 2));
+        ed->setCtrlMode(true);
+        ed->edit_block(2, 0);
+        QVERIFY(ed->isSelected(0, 2));
+        ed->set_line_pos(105);
+        QCOMPARE(run(TemplateKind::Tempo1), 6);
+        QVERIFY(!ed->ctrlMode());
+        QVERIFY(!ed->isSelected(0, 2));
+        QCOMPARE(spans().mid(0, 5), (QList<int>{5, 55, 55, 105, 105}));
+        ed->select_all_block();
+        QVERIFY(p->edit_pending);
+        QCOMPARE(run(TemplateKind::Motion), 6);
+        QCOMPARE(p->blockCount(0), 15);
+        QVERIFY(!ed->isSelected(0, 1));
+    }
+
     void unknownDeviceLaysNothing_data() {
         QTest::addColumn<Device>("device");
         QTest::addColumn<int>("kind");
