@@ -3,11 +3,26 @@
 // is being painted, nothing on an unknown device, one undo step, the end of the strip, one
 // preview); the Motion toggle. The random templates get their seed from the test, so their
 // colours are checked exactly. The block invariants are checked after every run.
+// Then through the main window on the virtual rig: the Wave button and Ctrl+Z, and the
+// Motion toggle with what it does to the reports a box takes.
+#include "app/appglobals.h"
+#include "app/mainwindow.h"
+#include "devices/devicesetup.h"
+#include "devices/reports.h"
 #include "devices/sendcmdthread.h"
+#include "devices/virtualrig.h"
+#include "layout/controller_view.h"
+#include "layout/devicecanvas.h"
+#include "layout/editfan.h"
+#include "layout/ringmath.h"
+#include "layout/taichi.h"
 #include "timeline/cmd_compute.h"
 #include "timeline/templates.h"
+#include "timeline/timebar.h"
 #include "timeline/timelineeditor.h"
+#include "timeline/timeruler.h"
 
+#include <QPushButton>
 #include <QtTest>
 
 #include <random>
@@ -603,7 +618,141 @@ private slots:
         QCOMPARE(spans(), contiguous(5, {WIDTH, WIDTH, WIDTH}));
         ed->setCtrlMode(false);
     }
+
+    // ---- through the main window, on the virtual rig --------------------------------------
+
+    void throughTheWindow() {
+        QTemporaryDir dir;
+        AppPaths paths = computeAppPaths(qEnvironmentVariable("LW_BIN_DIR"));
+        paths.settingsDir = dir.path();
+        paths.fanIniPath = dir.filePath("Fanpositionini.ini");
+        paths.boxIniPath = dir.filePath("BoxInformatin.ini");
+        paths.colourIniPath = dir.filePath("Customizationcolor.ini");
+        paths.documentsDir = dir.filePath("Documents");
+        setAppPaths(paths);
+        QVERIFY(setupDeviceTransport({"Lumaweave", "--virtual-rig"}));
+        VirtualRig* rig = activeVirtualRig();
+        QVERIFY(rig);
+        LightProject& model = LightProject::instance();
+
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        Controller_view* page = w.controllerView();
+        page->edit_box(0);
+        page->currentIndex(1, 1); // port 1 of the family 1 box: a 12-LED fan
+        QTest::mouseClick(page->doneButton(), Qt::LeftButton);
+        QVERIFY(!page->isVisible());
+        QCOMPARE(model.readDevices()[0].LED_Num, 12);
+        auto button = [&w](const char* name) {
+            QPushButton* b = w.findChild<QPushButton*>(QLatin1String(name));
+            return b;
+        };
+        auto placeLine = [&w](int x) { QTest::mouseClick(w.ruler(), Qt::LeftButton, {}, QPoint(x, 10)); };
+        auto paintLed0 = [&w](int r, int g, int b) {
+            w.setBrush(r, g, b);
+            RingMap* map = w.canvas()->container(0)->ringMap();
+            for (int y = 0; y < map->height(); ++y)
+                for (int x = 0; x < map->width(); ++x)
+                    if (ringHit(map->ringLayout(), x, y, map->mapSize()) == 0) {
+                        QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(x, y));
+                        return;
+                    }
+            QFAIL("no point of the map hits LED 0");
+        };
+        auto motion = [&model] {
+            auto r = model.readRow(0);
+            return QList<int>{r->block_motion[1], r->block_motion[2]};
+        };
+        // The red byte of LED 0 in every frame the box took for the fan's port, in order.
+        const FrameLayout* layout = frameLayout(FAMILY_36);
+        QByteArray header(int(layout->size), 0);
+        frameHeader(FAMILY_36, 0, 0, reinterpret_cast<uint8_t*>(header.data()));
+        auto redOfLed0 = [&] {
+            QList<int> reds;
+            for (const QByteArray& r : rig->captured(FAMILY_36, 0))
+                if (r.size() == header.size() &&
+                    r.left(int(layout->ledOffset)) == header.left(int(layout->ledOffset)))
+                    reds << quint8(r[int(layout->ledOffset) + 1]);
+            return reds;
+        };
+        auto play = [&](int frames) {
+            rig->setCapture(FAMILY_36, 0, true);
+            QTest::mouseClick(w.playButton(), Qt::LeftButton);
+            QVERIFY(w.timeBar()->editor().isPlaying());
+            QTRY_VERIFY_WITH_TIMEOUT(redOfLed0().size() > frames, 10000);
+            QTest::mouseClick(w.playButton(), Qt::LeftButton);
+            QVERIFY(!w.timeBar()->editor().isPlaying());
+        };
+
+        // Two blocks by hand: LED 0 blue, then red; the Motion toggle on the block being
+        // painted, twice, leaves it without the flag.
+        paintLed0(0, 0, 255);
+        placeLine(55);
+        paintLed0(255, 0, 0);
+        QVERIFY(model.edit_pending);
+        QTest::mouseClick(button("5"), Qt::LeftButton);
+        QCOMPARE(motion(), (QList<int>{0, 1}));
+        QTest::mouseClick(button("5"), Qt::LeftButton);
+        QCOMPARE(motion(), (QList<int>{0, 0}));
+        placeLine(5);
+        QCOMPARE(model.blockCount(0), 3);
+
+        // Without the flag the red of LED 0 goes from dark to full in one frame.
+        play(80);
+        QList<int> reds = redOfLed0();
+        QVERIFY(reds.contains(255));
+        for (int v : reds)
+            QVERIFY2(v == 0 || v == 255, qPrintable(QString::number(v)));
+
+        // Both blocks picked with Ctrl+A and flagged: the red block now ramps up over the
+        // first quarter of its 50 frames, 255 / 12 a frame.
+        QTest::keyClick(&w, Qt::Key_A, Qt::ControlModifier);
+        QTest::mouseClick(button("5"), Qt::LeftButton);
+        QCOMPARE(motion(), (QList<int>{1, 1}));
+        placeLine(5);
+        play(110);
+        reds = redOfLed0();
+        const QList<int> ramp{21, 42, 63, 84, 105, 126, 147, 168, 189, 210, 231, 252, 255};
+        const int from = reds.indexOf(21);
+        QVERIFY2(from >= 0, qPrintable(QStringLiteral("reds: %1").arg(reds.size())));
+        QCOMPARE(reds.mid(from, ramp.size()), ramp);
+
+        // Wave on the fan row: its blocks after the line, one preview of the last block, and
+        // one Ctrl+Z takes them all back.
+        QTest::mouseClick(w.timeBar(), Qt::LeftButton, {}, QPoint(1500, 12)); // the fan's row
+        placeLine(105);
+        QTest::qWait(100);
+        rig->setCapture(FAMILY_36, 0, true);
+        const QList<int> before = [&model] {
+            QList<int> s;
+            auto r = model.readRow(0);
+            for (int j = 1; j < r->block_id; ++j)
+                s << r->b_x1[j] << r->b_x2[j];
+            return s;
+        }();
+        QTest::mouseClick(button("wavebtn"), Qt::LeftButton);
+        QCOMPARE(model.blockCount(0), 3 + 13);
+        QCOMPARE(checkConsistency(model, 0), QString());
+        QCOMPARE(model.readRow(0)->b_x1[3], 105);
+        QCOMPARE(w.timeBar()->editor().lineX(), 105 + 13 * WIDTH);
+        QTRY_COMPARE(redOfLed0().size(), 1);
+        QTest::qWait(200);
+        QCOMPARE(redOfLed0(), QList<int>{rgbRed(model.ledColour(0, 0, 15, 0))});
+        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(model.blockCount(0), 3);
+        QCOMPARE(checkConsistency(model, 0), QString());
+        const QList<int> after = [&model] {
+            QList<int> s;
+            auto r = model.readRow(0);
+            for (int j = 1; j < r->block_id; ++j)
+                s << r->b_x1[j] << r->b_x2[j];
+            return s;
+        }();
+        QCOMPARE(after, before);
+        QCOMPARE(motion(), (QList<int>{1, 1}));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestTemplates)
+QTEST_MAIN(TestTemplates)
 #include "tst_templates.moc"
