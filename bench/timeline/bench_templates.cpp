@@ -2,10 +2,12 @@
 // (the slot, then the events it leaves behind: widget updates, deletions, the paint of the
 // visible track area), on a show that already holds 80 rows of 60 coloured blocks. The run
 // is taken back with undo (not timed) before the next one. Goal: every run under 50 ms.
+// Then the same runs on the model alone, through an editor without widgets.
 // Run offscreen (QT_QPA_PLATFORM=offscreen). Argument: [repeats] (5).
 #include "timeline/lightproject.h"
 #include "timeline/templates.h"
 #include "timeline/timebar.h"
+#include "timeline/timelineeditor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -123,6 +125,45 @@ int main(int argc, char* argv[]) {
         std::printf("\n");
     }
     std::printf("slowest run: %.1f ms (goal: under 50 ms)\n", worst);
+
+    // The rules alone: the same runs on the model through an editor without widgets.
+    view.hide();
+    TimelineEditor editor(p);
+    Templates templates(editor);
+    const TemplateKind kinds[] = {TemplateKind::Wave,   TemplateKind::Pulse,  TemplateKind::Tempo1,
+                                  TemplateKind::Tempo2, TemplateKind::HeapUp, TemplateKind::Motion};
+    std::printf("\nthe rules alone, without widgets (ms: min / median / max)\n");
+    double worstCore = 0;
+    for (const Size& s : SIZES) {
+        {
+            auto d = p.writeDevices();
+            d[0].DeviceType = s.type;
+            d[0].LED_Num = s.leds;
+        }
+        editor.setRowInfo(0, s.type, 0, 0);
+        std::printf("%-14s", s.name);
+        for (TemplateKind kind : kinds) {
+            std::vector<double> ms;
+            int made = 0;
+            for (int i = 0; i < repeats; ++i) {
+                editor.receive_fan_Num(0);
+                editor.set_line_pos(lineAt);
+                QElapsedTimer t;
+                t.start();
+                made = templates.run(kind);
+                ms.push_back(double(t.nsecsElapsed()) / 1e6);
+                editor.undo();
+            }
+            std::sort(ms.begin(), ms.end());
+            worstCore = std::max(worstCore, ms.back());
+            char cell[64];
+            std::snprintf(cell, sizeof cell, "%3d: %.2f/%.2f/%.2f", made, ms.front(), ms[ms.size() / 2],
+                          ms.back());
+            std::printf(" %20s", cell);
+        }
+        std::printf("\n");
+    }
+    std::printf("slowest run of the rules alone: %.2f ms\n", worstCore);
     std::printf("consistency: %s\n", checkConsistency(p).isEmpty() ? "ok" : qPrintable(checkConsistency(p)));
     return 0;
 }
