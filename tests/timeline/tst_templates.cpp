@@ -292,7 +292,9 @@ private slots:
         QTest::newRow("12-LED fan") << FAN12 << 12 << 7 << 10 << 12 << 3;
         QTest::newRow("6-LED ring") << RING6 << 6 << 3 << 5 << 6 << 2;
         QTest::newRow("9-LED fan") << CLARION9 << 9 << 6 << 7 << 9 << 2;
+        QTest::newRow("18-LED fan") << DUO18 << 12 << 7 << 10 << 12 << 3;
         QTest::newRow("30-LED fan") << TRIO30 << 12 << 7 << 10 << 12 << 2;
+        QTest::newRow("36-LED fan") << Q3_36 << 12 << 7 << 10 << 12 << 3;
         QTest::newRow("four rings") << QUAD54 << 18 << 11 << 14 << 18 << 5;
     }
     void tempo2() {
