@@ -435,6 +435,16 @@ private slots:
         }
     }
 
+    void blocksFollowTheZoom() {
+        use(FAN12);
+        p->zoom = 4;
+        p->scale = 4;
+        QCOMPARE(run(TemplateKind::HeapUp), 42);
+        QCOMPARE(spans(), contiguous(5, repeat(42, 2 * 4)));
+        QCOMPARE(run(TemplateKind::Wave), 13);
+        QCOMPARE(spans().last() - spans()[2 * 54], 4 * WIDTH);
+    }
+
     void sameSeedSameRun() {
         use(FAN12);
         QCOMPARE(run(TemplateKind::HeapUp), 42);
