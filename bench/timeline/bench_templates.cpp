@@ -84,6 +84,20 @@ int main(int argc, char* argv[]) {
     app.processEvents();
     const int lineAt = TIMELINE_ORIGIN_X + BLOCKS * BLOCK_PX;
 
+    // For comparison: one repaint of the visible track area with nothing changed.
+    {
+        std::vector<double> ms;
+        for (int i = 0; i < 5 * repeats; ++i) {
+            QElapsedTimer t;
+            t.start();
+            bar.update();
+            app.processEvents();
+            ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        std::sort(ms.begin(), ms.end());
+        std::printf("one repaint of the visible track area, nothing changed: %.1f / %.1f / %.1f ms\n",
+                    ms.front(), ms[ms.size() / 2], ms.back());
+    }
     std::printf("platform %s, %d rows of %d blocks, %d runs each (ms: min / median / max)\n",
                 qPrintable(QGuiApplication::platformName()), ROWS, BLOCKS, repeats);
     std::printf("%-14s", "");
