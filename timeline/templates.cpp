@@ -142,6 +142,8 @@ int Templates::run(TemplateKind kind) {
     if (kind == TemplateKind::HeapUp) project_.block_unit = HEAPUP_BLOCK_UNIT;
     baseWidth_ = 2 * project_.block_unit.load() * project_.zoom.load();
 
+    // The line moves on block by block inside the model; the views follow once, at the end.
+    const bool wasQuiet = editor_.blockSignals(true);
     switch (kind) {
     case TemplateKind::Wave:
         set_wave_block12(n);
@@ -171,10 +173,14 @@ int Templates::run(TemplateKind kind) {
         break;
     }
 
+    editor_.blockSignals(wasQuiet);
     project_.block_unit = unit;
     running_ = false;
     if (full_) qDebug() << "template: the strip ends after" << made_ << "blocks on row" << row;
-    if (made_ > 0) editor_.templateShown(row);
+    if (made_ > 0) {
+        editor_.set_line_pos(editor_.lineX());
+        editor_.templateShown(row);
+    }
     editor_.recovery_fun();
     preview(row, lastId_);
     return made_;

@@ -204,9 +204,15 @@ private slots:
             std::copy(SIX_COLOUR_PRESET, SIX_COLOUR_PRESET + 6, t.begin() + 12);
             std::copy(SIX_COLOUR_PRESET, SIX_COLOUR_PRESET + 6, t.begin() + 30);
         }
+        QSignalSpy repaints(ed.get(), &TimelineEditor::rowChanged);
+        QSignalSpy lineMoves(ed.get(), &TimelineEditor::lineMoved);
         QCOMPARE(run(TemplateKind::Wave), blocks);
         QCOMPARE(spans(), contiguous(5, repeat(blocks, WIDTH)));
         QCOMPARE(ed->lineX(), 5 + blocks * WIDTH);
+        // The views follow once: one repaint of the row, the line shown once at its end.
+        QCOMPARE(repaints.count(), 1);
+        QCOMPARE(lineMoves.count(), 1);
+        QCOMPARE(lineMoves.first().first().toInt(), ed->lineX());
         // Block b shows the table turned b places: LED k has entry k + 1 - b.
         for (int b = 0; b < blocks; ++b)
             for (int k = 0; k < n - 1; ++k)
