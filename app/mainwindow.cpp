@@ -339,6 +339,14 @@ void MainWindow::initToolPanel() {
     };
     grid(TEMPLATE_BUTTONS, 6, 230, effectLabels_);
     grid(FUNCTION_BUTTONS, 6, 395, functionLabels_);
+    // The effect buttons run the timeline's templates on the current row.
+    const std::pair<const char*, void (TimeBar::*)()> effects[] = {
+        {"wavebtn", &TimeBar::set_wave_block},     {"pulsebtn", &TimeBar::set_pulse_block},
+        {"tempo1btn", &TimeBar::set_tempo_block},  {"tempo1btn2", &TimeBar::set_tempo2_block},
+        {"motionbtn", &TimeBar::set_motion_block}, {"heapupbtn", &TimeBar::set_heapup_block},
+    };
+    for (const auto& e : effects)
+        connect(findChild<QPushButton*>(QLatin1String(e.first)), &QPushButton::clicked, timebar_, e.second);
     for (const PanelEntry& e : FUNCTION_BUTTONS)
         connect(findChild<QPushButton*>(QLatin1String(e.name)), &QPushButton::clicked, this, &MainWindow::select_btn);
     // The second automatic-mode switch has no place of its own on the panel.
@@ -459,6 +467,9 @@ void MainWindow::select_btn() {
     const int n = s->objectName().toInt(&ok);
     if (!ok) return;
     switch (n) {
+    case 5: // the Motion toggle of the block being painted or of the selected blocks
+        timebar_->new_motion_mode();
+        break;
     case 6:
     case 7: {
         bool& on = autoMode_[n - 6];

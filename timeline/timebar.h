@@ -18,6 +18,7 @@
 //
 // A block drag is completed here: on release TimeBar emits frameselectionmove(x) and moves
 // the selected blocks itself (TimelineEditor::moveSelected).
+#include "timeline/templates.h"
 #include "timeline/timelineeditor.h"
 
 #include <QElapsedTimer>
@@ -145,4 +146,19 @@ private:
     QLabel* guideLine_ = nullptr;
     QLabel* dropLabel_ = nullptr;
     QLabel* durationLabel_ = nullptr;
+    // ---- the effect buttons and the Motion toggle: forwarded to the templates --------------
+public slots:
+    void set_wave_block() { templates_.set_wave_block(); }
+    void set_pulse_block() { templates_.set_pulse_block(); }
+    void set_tempo_block() { templates_.set_tempo_block(); }
+    void set_tempo2_block() { templates_.set_tempo2_block(); }
+    void set_heapup_block() { templates_.set_heapup_block(); }
+    void set_motion_block() { templates_.set_motion_block(); }
+    void new_motion_mode() { templates_.new_motion_mode(); }
+
+public:
+    lw::Templates& templates() { return templates_; }
+
+private:
+    lw::Templates templates_{editor_};
 };

@@ -828,4 +828,33 @@ void TimelineEditor::frame_timer() {
     qDebug() << "timee" << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
 }
 
+// ---- the effect templates' path -------------------------------------------------------------------
+
+int TimelineEditor::templateBlock(int widthPx) {
+    quiet_ = true;
+    const int id = createBlock(currentRow_, widthPx, false, false);
+    quiet_ = false;
+    return id;
+}
+
+void TimelineEditor::templateCommit(int id) {
+    const int row = currentRow_;
+    if (!validRow(row) || id < 1 || id >= MAX_BLOCK_IDS) return;
+    countPending(row);
+    markRef(row, id) = COPY;
+    project_.edit_pending = false;
+    int end = 0;
+    {
+        const LightProject::RowRead r = project_.readRow(row);
+        end = r->b_x2[id];
+    }
+    set_line_pos(end);
+}
+
+void TimelineEditor::templateShown(int row) {
+    if (!validRow(row)) return;
+    emit rowChanged(row);
+    emit marksChanged(row);
+}
+
 } // namespace lw

@@ -158,6 +158,17 @@ public:
     bool hasContent() const { return hasContent_; }
     PlayClockDriver& clock() { return clock_; }
 
+    // ---- the effect templates' path (timeline/templates.h) -----------------------------------
+    // A template lays down a run of blocks as one edit. templateBlock creates a block of
+    // widthPx at the line on the current row as newblock does, but without an undo step of its
+    // own and without a repaint; 0 when it does not fit. templateCommit counts the block, keeps
+    // its copy mark (the recovery point takes the run) and moves the line to its end.
+    // templateShown repaints a row once, after a run or a change of Motion flags.
+    int templateBlock(int widthPx);
+    void templateCommit(int id);
+    void templateShown(int row);
+    cmd_compute* playback() const { return playback_; }
+
 signals:
     void send_id(int blockId, int row);
     void send_rgb(int red, int green, int blue, int led, int row);
