@@ -318,3 +318,14 @@ void TimeBar::mouseMoveEvent(QMouseEvent* event) {
 void TimeBar::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) editor_.releaseLine();
 }
+
+// ---- colour transforms ----------------------------------------------------------------------------
+
+ColourTransforms& TimeBar::transforms() {
+    if (!transforms_) {
+        transforms_ = new ColourTransforms(editor_, this);
+        connect(transforms_, &ColourTransforms::send_rgb, this, &TimeBar::send_rgb);
+        connect(transforms_, &ColourTransforms::rowRecoloured, this, [this](int row) { syncRow(row); });
+    }
+    return *transforms_;
+}

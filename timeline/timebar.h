@@ -13,6 +13,7 @@
 // A block drag is completed here: on release TimeBar emits frameselectionmove(x) and moves
 // the selected blocks itself (TimelineEditor::moveSelected).
 #include "timeline/timelineeditor.h"
+#include "timeline/transforms.h"
 
 #include <QThread>
 #include <QWidget>
@@ -108,4 +109,16 @@ private:
     QLabel* dropLabel_ = nullptr;
     QLabel* durationLabel_ = nullptr;
     QLabel* cover_ = nullptr;
+
+    // ---- the colour transforms: the rules live in lw::ColourTransforms; these forward ----
+public:
+    lw::ColourTransforms& transforms();
+
+public slots:
+    void rotate_color(int direction) { transforms().rotate_color(direction); }
+    void cycle_color(int direction) { transforms().cycle_color(direction); }
+    void change_rameselection_color() { transforms().change_rameselection_color(); }
+
+private:
+    lw::ColourTransforms* transforms_ = nullptr; // made on first use, a child of the TimeBar
 };

@@ -94,8 +94,22 @@ bool ColourTransforms::target(int row, Target* t) const {
     return t->leds > 0 && editor_.colourHome(row, &t->box, &t->port);
 }
 
-bool ColourTransforms::currentColours(const Target& t, int* id, uint32_t* out) const {
-    if (!project_.edit_pending || editor_.ctrlMode()) return false;
+bool ColourTransforms::selectionMode() {
+    if (!editor_.ctrlMode()) return false;
+    const int row = editor_.currentRow();
+    const int n = project_.blockCount(row);
+    for (int j = 1; j < n; ++j)
+        if (editor_.isSelected(row, j)) return true;
+    editor_.setCtrlMode(false); // Ctrl mode with nothing selected ends with this command
+    return false;
+}
+
+bool ColourTransforms::currentColours(const Target& t, int* id, uint32_t* out) {
+    if (selectionMode()) {
+        qDebug() << "transform: blocks are selected with Ctrl; rotate and shift work on the block being painted";
+        return false;
+    }
+    if (!project_.edit_pending) return false;
     *id = editor_.currentId();
     {
         const LightProject::RowRead r = project_.readRow(t.row);
@@ -230,12 +244,12 @@ bool ColourTransforms::change_rameselection_color() {
 }
 
 bool ColourTransforms::randomColours(bool deviceOpen) {
-    if (editor_.ctrlMode()) return recolourLit([this] { return randomColour(); });
+    if (selectionMode()) return recolourLit([this] { return randomColour(); });
     return paintAll(deviceOpen, [this](int) { return randomColour(); });
 }
 
 bool ColourTransforms::fillAll(bool deviceOpen) {
-    if (editor_.ctrlMode()) return change_rameselection_color();
+    if (selectionMode()) return change_rameselection_color();
     const uint32_t c = editor_.paletteColour();
     return paintAll(deviceOpen, [c](int) { return c; });
 }

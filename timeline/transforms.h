@@ -58,12 +58,12 @@ public:
     void setColourChangeMode(bool on) { colourChangeMode_ = on; }
 
     // Rotate (directions 0, 1) and shift (2, 3) the block being painted. Nothing happens,
-    // and false comes back, when no block is being painted, the row has no device, or with
-    // autoAdd on there is no room for the new block.
+    // and false comes back, when no block is being painted, blocks are selected with Ctrl,
+    // the row has no device, or with autoAdd on there is no room for the new block.
     bool rotate_color(int direction);
     bool cycle_color(int direction);
-    // Random colours and fill-all for the device of the current row. In Ctrl mode they
-    // recolour the lit LEDs of the selected blocks. Otherwise every LED of the block being
+    // Random colours and fill-all for the device of the current row. In Ctrl mode with
+    // blocks selected they recolour the lit LEDs of those blocks. Otherwise every LED of the block being
     // painted (a new block at the red line when none is) takes a colour; unless the device
     // is open enlarged, the block being painted is first closed (so each click adds a block
     // after it) and the new one is committed with the red line at its end.
@@ -85,7 +85,10 @@ private:
     };
     bool target(int row, Target* t) const;
     // Colours of LEDs 0..leds-1 of the block being painted; false when there is none.
-    bool currentColours(const Target& t, int* id, uint32_t* out) const;
+    bool currentColours(const Target& t, int* id, uint32_t* out);
+    // Ctrl mode with blocks of the current row selected. Ctrl mode with none selected is
+    // left here, so the transform works as without it.
+    bool selectionMode();
     // Lays transformed colours into the block (or, with autoAdd, a new block after it).
     bool applyToBlock(const Target& t, int id, const uint32_t* colours);
     void paintLed(const Target& t, int led, uint32_t colour);
