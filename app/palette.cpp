@@ -133,6 +133,16 @@ QFont paletteFont() {
     return f;
 }
 
+// A custom swatch: framed, so a dark colour still shows; the one last pressed framed white.
+QString swatchStyle(uint32_t colour, bool selected) {
+    return QStringLiteral("QPushButton{border-radius:6px; border:%4; background-color:rgb(%1,%2,%3);}"
+                          "QPushButton:hover{border: 2px solid rgb(150, 0, 0);}")
+        .arg(lw::rgbRed(colour))
+        .arg(lw::rgbGreen(colour))
+        .arg(lw::rgbBlue(colour))
+        .arg(selected ? QStringLiteral("2px solid white") : QStringLiteral("1px solid rgb(106, 106, 102)"));
+}
+
 QRect swatchRect(int slot) {
     return QRect((slot % 5 + 1) * 35, (slot / 5) * 37, SWATCH_SIZE, SWATCH_SIZE);
 }
@@ -361,11 +371,7 @@ void PaletteWidget::createSwatch(int slot, uint32_t colour) {
     b->setObjectName(QStringLiteral("custom%1").arg(slot));
     b->setGeometry(swatchRect(slot));
     b->setFocusPolicy(Qt::NoFocus);
-    b->setStyleSheet(QStringLiteral("QPushButton{border-radius:6px; background-color:rgb(%1,%2,%3);}"
-                                    "QPushButton:hover{border: 2px solid rgb(150, 0, 0);}")
-                         .arg(lw::rgbRed(colour))
-                         .arg(lw::rgbGreen(colour))
-                         .arg(lw::rgbBlue(colour)));
+    b->setStyleSheet(swatchStyle(colour, false));
     connect(b, &QPushButton::clicked, this, [this, slot] { receive_key(slot, 1); });
     b->show();
     swatches_[size_t(slot)] = b;
@@ -374,7 +380,10 @@ void PaletteWidget::createSwatch(int slot, uint32_t colour) {
 
 void PaletteWidget::receive_key(int slot, int button) {
     if (button != 1 || !customSwatch(slot)) return;
+    if (QPushButton* old = customSwatch(selectedCustom_))
+        old->setStyleSheet(swatchStyle(slotColours_[size_t(selectedCustom_)], false));
     selectedCustom_ = slot;
+    swatches_[size_t(slot)]->setStyleSheet(swatchStyle(slotColours_[size_t(slot)], true));
     const uint32_t c = slotColours_[size_t(slot)];
     choose(lw::rgbRed(c), lw::rgbGreen(c), lw::rgbBlue(c));
 }
