@@ -284,6 +284,23 @@ private slots:
         ed->setCtrlMode(false);
     }
 
+    // Ctrl mode with nothing selected (as Ctrl+Z leaves it) ends with a transform, which then
+    // works as without it; with blocks selected, rotate and shift leave everything alone.
+    void ctrlMode() {
+        const int id = paintOpen(5);
+        ed->setCtrlMode(true);
+        QVERIFY(xf->rotate_color(0));
+        QVERIFY(!ed->ctrlMode());
+        QCOMPARE(colours(id)[11], ledColour(0));
+        ed->pushsave();
+        ed->select_all_block();
+        const QList<QVariant> before = state();
+        QVERIFY(!xf->rotate_color(0));
+        QVERIFY(!xf->cycle_color(2));
+        QCOMPARE(state(), before);
+        QVERIFY(ed->ctrlMode());
+    }
+
     // Every transform is taken back by one undo step, with and without autoAdd.
     void oneUndoStepEach_data() {
         QTest::addColumn<int>("op");
