@@ -23,6 +23,7 @@
 
 // ---- ColorPickView ---------------------------------------------------------------------
 
+// clang-format off
 const char* const ColorPickView::COLOURS[COUNT] = {
     // red
     "#FFEBEE", "#FFCDD2", "#EF9A9A", "#E57373", "#EF5350", "#F44336", "#E53935", "#D32F2F", "#C62828", "#B71C1C",
@@ -63,6 +64,7 @@ const char* const ColorPickView::COLOURS[COUNT] = {
     // blue grey
     "#ECEFF1", "#CFD8DC", "#B0BEC5", "#90A4AE", "#78909C", "#607D8B", "#546E7A", "#455A64", "#37474F", "#263238",
 };
+// clang-format on
 
 QColor ColorPickView::colourAt(int hue, int shade) {
     if (hue < 0 || hue >= HUES || shade < 0 || shade >= SHADES) return QColor();
@@ -117,8 +119,8 @@ void ColorPickView::mousePressEvent(QMouseEvent* event) {
 // ---- PaletteWidget ---------------------------------------------------------------------
 
 const std::array<QColor, PaletteWidget::PRESET_COUNT> PaletteWidget::PRESETS = {
-    QColor(255, 0, 0), QColor(255, 127, 0), QColor(255, 255, 0), QColor(0, 255, 0),
-    QColor(0, 255, 255), QColor(0, 0, 0),   QColor(0, 127, 255), QColor(0, 0, 255),
+    QColor(255, 0, 0),   QColor(255, 127, 0), QColor(255, 255, 0), QColor(0, 255, 0),
+    QColor(0, 255, 255), QColor(0, 0, 0),     QColor(0, 127, 255), QColor(0, 0, 255),
     QColor(127, 0, 255), QColor(255, 0, 255), QColor(255, 0, 127), QColor(255, 255, 255),
 };
 
@@ -209,26 +211,29 @@ PaletteWidget::PaletteWidget(QWidget* parent, const QString& iniPath)
         connect(b, &QPushButton::clicked, this, &PaletteWidget::slot_selectColorBlock);
         presets_[size_t(i)] = b;
     }
-    random_ = imageButton("12", QStringLiteral("Images/random.png"), QString(), QString(), QRect(5, 335, 20, 20), this);
+    random_ = imageButton("12", QStringLiteral("Images/random.png"), QString(), QString(),
+                          QRect(5, 335, 20, 20), this);
     connect(random_, &QPushButton::clicked, this, &PaletteWidget::slot_selectColorBlock);
 
     fill_ = new QPushButton(this);
     fill_->setObjectName(QStringLiteral("allbtn"));
     fill_->setGeometry(30, 335, 184, 20);
     fill_->setFocusPolicy(Qt::NoFocus);
-    fill_->setStyleSheet(QStringLiteral("QPushButton{background: rgb(70, 70, 70);border: 1px solid rgb(106, 106, 102);"
-                                        "color: rgb(200, 200, 200);}QPushButton:hover{background:rgb(150, 0, 0);}"));
+    fill_->setStyleSheet(
+        QStringLiteral("QPushButton{background: rgb(70, 70, 70);border: 1px solid rgb(106, 106, 102);"
+                       "color: rgb(200, 200, 200);}QPushButton:hover{background:rgb(150, 0, 0);}"));
     connect(fill_, &QPushButton::clicked, this, &PaletteWidget::sendallclicked);
 
     customLabel_ = new QLabel(this);
     customLabel_->setObjectName(QStringLiteral("customtext"));
     customLabel_->setGeometry(5, 370, 150, 20);
     customLabel_->setStyleSheet(QLatin1String(TEXT_STYLE));
-    insert_ = imageButton("insertcolorbtn", QStringLiteral("Images/Button_add.png"), QStringLiteral("Images/Button_add_h.png"),
-                          QString(), QRect(165, 370, 20, 20), this);
+    insert_ =
+        imageButton("insertcolorbtn", QStringLiteral("Images/Button_add.png"),
+                    QStringLiteral("Images/Button_add_h.png"), QString(), QRect(165, 370, 20, 20), this);
     delete_ = imageButton("deletecolorbtn", QStringLiteral("Images/Button_delete.png"),
-                          QStringLiteral("Images/Button_delete_h.png"), QStringLiteral("Images/Button_delete_h.png"),
-                          QRect(192, 370, 20, 20), this);
+                          QStringLiteral("Images/Button_delete_h.png"),
+                          QStringLiteral("Images/Button_delete_h.png"), QRect(192, 370, 20, 20), this);
     connect(insert_, &QPushButton::clicked, this, &PaletteWidget::send_insert_block);
     connect(delete_, &QPushButton::pressed, this, [this] { send_delete_block(true, false); });
     connect(delete_, &QPushButton::released, this, [this] { send_delete_block(false, true); });
@@ -256,7 +261,8 @@ QPushButton* PaletteWidget::imageButton(const char* name, const QString& image, 
     b->setGeometry(geometry);
     b->setFocusPolicy(Qt::NoFocus);
     QString style = QStringLiteral("QPushButton{border-image:url(%1);}").arg(lw::imagePath(image));
-    if (!hover.isEmpty()) style += QStringLiteral("QPushButton:hover{border-image:url(%1);}").arg(lw::imagePath(hover));
+    if (!hover.isEmpty())
+        style += QStringLiteral("QPushButton:hover{border-image:url(%1);}").arg(lw::imagePath(hover));
     if (!pressed.isEmpty())
         style += QStringLiteral("QPushButton:pressed{border-image:url(%1);}").arg(lw::imagePath(pressed));
     b->setStyleSheet(style);
@@ -293,7 +299,9 @@ void PaletteWidget::choose(int red, int green, int blue) {
     if (!ledEditMode_ && applyOnPick_) emit sendallclicked();
 }
 
-void PaletteWidget::receive_RGB(int red, int green, int blue) { choose(red, green, blue); }
+void PaletteWidget::receive_RGB(int red, int green, int blue) {
+    choose(red, green, blue);
+}
 
 void PaletteWidget::slot_selectColorBlock() {
     bool ok = false;
@@ -316,17 +324,29 @@ void PaletteWidget::sliderMoved(int component, int value) {
     if (!sliders_[size_t(component)]->isSliderDown()) sliderReleased();
 }
 
-void PaletteWidget::setrtxt(int value) { sliderMoved(0, value); }
-void PaletteWidget::setgtxt(int value) { sliderMoved(1, value); }
-void PaletteWidget::setbtxt(int value) { sliderMoved(2, value); }
+void PaletteWidget::setrtxt(int value) {
+    sliderMoved(0, value);
+}
+void PaletteWidget::setgtxt(int value) {
+    sliderMoved(1, value);
+}
+void PaletteWidget::setbtxt(int value) {
+    sliderMoved(2, value);
+}
 
 void PaletteWidget::sliderReleased() {
     emit sendSelectRGB(rgb_[0], rgb_[1], rgb_[2]);
     if (!ledEditMode_ && applyOnPick_) emit sendallclicked();
 }
-void PaletteWidget::rsliderValue() { sliderReleased(); }
-void PaletteWidget::gsliderValue() { sliderReleased(); }
-void PaletteWidget::bsliderValue() { sliderReleased(); }
+void PaletteWidget::rsliderValue() {
+    sliderReleased();
+}
+void PaletteWidget::gsliderValue() {
+    sliderReleased();
+}
+void PaletteWidget::bsliderValue() {
+    sliderReleased();
+}
 
 void PaletteWidget::send_input() {
     int v[3];

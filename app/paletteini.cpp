@@ -41,9 +41,15 @@ QString formatList(const QVector<uint32_t>& colours, int (*part)(uint32_t)) {
     return s;
 }
 
-int redOf(uint32_t c) { return rgbRed(c); }
-int greenOf(uint32_t c) { return rgbGreen(c); }
-int blueOf(uint32_t c) { return rgbBlue(c); }
+int redOf(uint32_t c) {
+    return rgbRed(c);
+}
+int greenOf(uint32_t c) {
+    return rgbGreen(c);
+}
+int blueOf(uint32_t c) {
+    return rgbBlue(c);
+}
 
 } // namespace
 
@@ -67,24 +73,27 @@ QVector<uint32_t> readCustomColours(const QString& path) {
                       b = readList(ini, KEY_CUSTOM_BLUE);
     const int present = std::min({int(r.size()), int(g.size()), int(b.size())});
     if (present < count && known)
-        qWarning().noquote() << "palette:" << path << "holds" << present << "of the" << count << "custom colours";
+        qWarning().noquote() << "palette:" << path << "holds" << present << "of the" << count
+                             << "custom colours";
     for (int k = 0; k < std::min(count, present); ++k) {
         int red = 0, green = 0, blue = 0;
         if (!component(r[k], &red) || !component(g[k], &green) || !component(b[k], &blue)) {
-            qWarning().noquote() << "palette: custom colour" << k << "(" << r[k] << g[k] << b[k] << ") in" << path
-                                 << "is not three integers in 0..255 - left out";
+            qWarning().noquote() << "palette: custom colour" << k << "(" << r[k] << g[k] << b[k] << ") in"
+                                 << path << "is not three integers in 0..255 - left out";
             continue;
         }
         out.push_back(packRgb(red, green, blue));
     }
     if (!known)
-        while (!out.isEmpty() && out.last() == 0) out.removeLast();
+        while (!out.isEmpty() && out.last() == 0)
+            out.removeLast();
     return out;
 }
 
 bool writeCustomColours(const QString& path, const QVector<uint32_t>& colours) {
     if (colours.size() > CUSTOM_COLOUR_SLOTS) {
-        qWarning() << "palette:" << colours.size() << "custom colours refused, at most" << CUSTOM_COLOUR_SLOTS;
+        qWarning() << "palette:" << colours.size() << "custom colours refused, at most"
+                   << CUSTOM_COLOUR_SLOTS;
         return false;
     }
     QSettings ini(path, QSettings::IniFormat);

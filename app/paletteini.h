@@ -14,8 +14,8 @@
 
 namespace lw {
 
-constexpr int CUSTOM_COLOUR_SLOTS = 20;  // swatches the palette holds at most
-constexpr int CUSTOM_COLOUR_STORED = 40; // values written per list
+constexpr int CUSTOM_COLOUR_SLOTS = 20;    // swatches the palette holds at most
+constexpr int CUSTOM_COLOUR_STORED = 40;   // values written per list
 extern const char* const KEY_CUSTOM_RED;   // "/colorblock/R"
 extern const char* const KEY_CUSTOM_GREEN; // "/colorblock/G"
 extern const char* const KEY_CUSTOM_BLUE;  // "/colorblock/B"

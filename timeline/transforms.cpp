@@ -8,9 +8,9 @@
 namespace lw {
 
 const uint32_t RANDOM_PALETTE[RANDOM_PALETTE_SIZE] = {
-    packRgb(255, 0, 0),   packRgb(255, 127, 0), packRgb(255, 255, 0),  packRgb(127, 255, 0),
-    packRgb(0, 255, 0),   packRgb(0, 255, 127), packRgb(0, 255, 255),  packRgb(0, 127, 255),
-    packRgb(0, 0, 255),   packRgb(127, 0, 255), packRgb(0, 127, 127),  packRgb(127, 127, 0),
+    packRgb(255, 0, 0),   packRgb(255, 127, 0),  packRgb(255, 255, 0),   packRgb(127, 255, 0),
+    packRgb(0, 255, 0),   packRgb(0, 255, 127),  packRgb(0, 255, 255),   packRgb(0, 127, 255),
+    packRgb(0, 0, 255),   packRgb(127, 0, 255),  packRgb(0, 127, 127),   packRgb(127, 127, 0),
     packRgb(127, 0, 127), packRgb(57, 197, 187), packRgb(255, 255, 255),
 };
 
@@ -106,7 +106,8 @@ bool ColourTransforms::selectionMode() {
 
 bool ColourTransforms::currentColours(const Target& t, int* id, uint32_t* out) {
     if (selectionMode()) {
-        qDebug() << "transform: blocks are selected with Ctrl; rotate and shift work on the block being painted";
+        qDebug()
+            << "transform: blocks are selected with Ctrl; rotate and shift work on the block being painted";
         return false;
     }
     if (!project_.edit_pending) return false;

@@ -28,7 +28,8 @@ using namespace lw;
 namespace {
 QString forty(const QString& first, const QString& filler = QStringLiteral("0")) {
     QStringList v = first.split(',', Qt::SkipEmptyParts);
-    while (v.size() < 40) v << filler;
+    while (v.size() < 40)
+        v << filler;
     return v.join(',') + ',';
 }
 QColor announced(const QSignalSpy& spy) {
@@ -80,16 +81,17 @@ private slots:
             << QVector<uint32_t>{packRgb(1, 2, 3), packRgb(4, 5, 6)} << false;
         QTest::newRow("a count of 500") << lists.arg(forty("", "7"), forty("", "8"), forty("", "9"), "500")
                                         << QVector<uint32_t>(20, packRgb(7, 8, 9)) << true;
-        QTest::newRow("a negative count") << lists.arg(forty("1"), forty("2"), forty("3"), "-4")
-                                          << QVector<uint32_t>{} << true;
+        QTest::newRow("a negative count")
+            << lists.arg(forty("1"), forty("2"), forty("3"), "-4") << QVector<uint32_t>{} << true;
         QTest::newRow("a value of 300") << lists.arg(forty("1,300,7"), forty("2,5,8"), forty("3,6,9"), "3")
                                         << QVector<uint32_t>{packRgb(1, 2, 3), packRgb(7, 8, 9)} << true;
         QTest::newRow("text for a value") << lists.arg(forty("1,red,7"), forty("2,5,8"), forty("3,6,9"), "3")
                                           << QVector<uint32_t>{packRgb(1, 2, 3), packRgb(7, 8, 9)} << true;
-        QTest::newRow("text for the count") << lists.arg(forty("1,0,7"), forty("2,0,8"), forty("3,0,9"), "many")
-                                            << QVector<uint32_t>{packRgb(1, 2, 3), 0, packRgb(7, 8, 9)} << true;
-        QTest::newRow("lists shorter than the count") << lists.arg("1,4,", "2,5,", "3,", "5")
-                                                      << QVector<uint32_t>{packRgb(1, 2, 3)} << true;
+        QTest::newRow("text for the count")
+            << lists.arg(forty("1,0,7"), forty("2,0,8"), forty("3,0,9"), "many")
+            << QVector<uint32_t>{packRgb(1, 2, 3), 0, packRgb(7, 8, 9)} << true;
+        QTest::newRow("lists shorter than the count")
+            << lists.arg("1,4,", "2,5,", "3,", "5") << QVector<uint32_t>{packRgb(1, 2, 3)} << true;
     }
     void readFile() {
         QFETCH(QString, text);

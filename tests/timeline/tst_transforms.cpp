@@ -93,11 +93,13 @@ private slots:
         QTest::addColumn<QList<int>>("moves"); // pairs: LED whose colour, LED it reaches
         QTest::newRow("12-LED fan, clockwise twice") << 1 << 12 << 0 << 2 << QList<int>{0, 10, 1, 11, 2, 0};
         QTest::newRow("12-LED fan, counter-clockwise") << 1 << 12 << 1 << 1 << QList<int>{0, 1, 11, 0};
-        QTest::newRow("type 4 keeps its two rings") << 4 << 18 << 0 << 1 << QList<int>{0, 11, 1, 0, 12, 17, 13, 12};
+        QTest::newRow("type 4 keeps its two rings")
+            << 4 << 18 << 0 << 1 << QList<int>{0, 11, 1, 0, 12, 17, 13, 12};
         QTest::newRow("type 4 counter-clockwise") << 4 << 18 << 1 << 1 << QList<int>{11, 0, 17, 12};
         QTest::newRow("type 5 three rings") << 5 << 30 << 0 << 1 << QList<int>{12, 23, 24, 29, 29, 28};
         QTest::newRow("type 16 three rings") << 16 << 36 << 1 << 1 << QList<int>{23, 12, 35, 24};
-        QTest::newRow("type 17 four rings") << 17 << 54 << 0 << 1 << QList<int>{0, 17, 18, 35, 36, 44, 45, 53};
+        QTest::newRow("type 17 four rings")
+            << 17 << 54 << 0 << 1 << QList<int>{0, 17, 18, 35, 36, 44, 45, 53};
         QTest::newRow("a strip is one ring") << 18 << 24 << 0 << 1 << QList<int>{0, 23, 23, 22};
         QTest::newRow("shift forward on 6 LEDs") << 18 << 6 << 2 << 1 << QList<int>{0, 5, 1, 0, 5, 4};
         QTest::newRow("shift back on 6 LEDs") << 18 << 6 << 3 << 1 << QList<int>{5, 0, 0, 1};
@@ -131,7 +133,8 @@ private slots:
             QVERIFY(rotateRings(c.data(), 18, 4, i % 3 ? 0 : 1));
         for (int k = 0; k < 18; ++k) {
             const int from = int(c[size_t(k)] & 0xFF) - 1; // ledColour's red is the LED + 1
-            QVERIFY2((from < 12) == (k < 12), qPrintable(QString("LED %1 holds LED %2's colour").arg(k).arg(from)));
+            QVERIFY2((from < 12) == (k < 12),
+                     qPrintable(QString("LED %1 holds LED %2's colour").arg(k).arg(from)));
         }
         QVERIFY(!rotateRings(c.data(), 18, 4, 2));
         QVERIFY(!shiftChain(c.data(), 18, 0));
@@ -305,9 +308,16 @@ private slots:
     void oneUndoStepEach_data() {
         QTest::addColumn<int>("op");
         QTest::addColumn<bool>("autoAdd");
-        const char* names[] = {"clockwise", "counter-clockwise", "shift forward", "shift back",
-                               "random", "random, device open", "fill all", "fill all, device open",
-                               "repaint selection", "random over the selection"};
+        const char* names[] = {"clockwise",
+                               "counter-clockwise",
+                               "shift forward",
+                               "shift back",
+                               "random",
+                               "random, device open",
+                               "fill all",
+                               "fill all, device open",
+                               "repaint selection",
+                               "random over the selection"};
         for (int op = 0; op < 10; ++op) {
             QTest::newRow(names[op]) << op << false;
             if (op < 4) QTest::newRow(qPrintable(QString(names[op]) + ", autoAdd")) << op << true;
@@ -332,15 +342,31 @@ private slots:
         bool done = false;
         switch (op) {
         case 0:
-        case 1: done = xf->rotate_color(op); break;
+        case 1:
+            done = xf->rotate_color(op);
+            break;
         case 2:
-        case 3: done = xf->cycle_color(op); break;
-        case 4: done = xf->randomColours(false); break;
-        case 5: done = xf->randomColours(true); break;
-        case 6: done = xf->fillAll(false); break;
-        case 7: done = xf->fillAll(true); break;
-        case 8: done = xf->change_rameselection_color(); break;
-        case 9: done = xf->randomColours(false); break;
+        case 3:
+            done = xf->cycle_color(op);
+            break;
+        case 4:
+            done = xf->randomColours(false);
+            break;
+        case 5:
+            done = xf->randomColours(true);
+            break;
+        case 6:
+            done = xf->fillAll(false);
+            break;
+        case 7:
+            done = xf->fillAll(true);
+            break;
+        case 8:
+            done = xf->change_rameselection_color();
+            break;
+        case 9:
+            done = xf->randomColours(false);
+            break;
         }
         QVERIFY(done);
         CONSISTENT(0);

@@ -27,7 +27,8 @@ QImage randomButton() {
     QImage image = canvas(40, 40);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor quarters[] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 127, 255), QColor(255, 255, 0)};
+    const QColor quarters[] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 127, 255),
+                               QColor(255, 255, 0)};
     for (int i = 0; i < 4; ++i) {
         p.setPen(Qt::NoPen);
         p.setBrush(quarters[i]);
