@@ -207,6 +207,21 @@ Clockwise</source>
         <source>Database files(*.mp3)</source>
         <translation>音乐文件(*.mp3)</translation>
     </message>
+    <message>
+        <source>Color Change</source>
+        <translation>颜色变换</translation>
+    </message>
+</context>
+<context>
+    <name>PaletteWidget</name>
+    <message>
+        <source>Custom Color</source>
+        <translation>自定义颜色</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
 </context>
 <context>
     <name>devicechange_view</name>

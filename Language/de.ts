@@ -208,6 +208,21 @@ Uhrzeigersinn</translation>
         <source>Database files(*.mp3)</source>
         <translation>Musikdateien(*.mp3)</translation>
     </message>
+    <message>
+        <source>Color Change</source>
+        <translation>Farbwechsel</translation>
+    </message>
+</context>
+<context>
+    <name>PaletteWidget</name>
+    <message>
+        <source>Custom Color</source>
+        <translation>Benutzerdefinierte Farben</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Alle auswählen</translation>
+    </message>
 </context>
 <context>
     <name>devicechange_view</name>

@@ -208,6 +208,21 @@ Clockwise</translation>
         <source>Database files(*.mp3)</source>
         <translation>Database files(*.mp3)</translation>
     </message>
+    <message>
+        <source>Color Change</source>
+        <translation>Color Change</translation>
+    </message>
+</context>
+<context>
+    <name>PaletteWidget</name>
+    <message>
+        <source>Custom Color</source>
+        <translation>Custom Color</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Select All</translation>
+    </message>
 </context>
 <context>
     <name>devicechange_view</name>

@@ -208,6 +208,21 @@ antihorario</translation>
         <source>Database files(*.mp3)</source>
         <translation>Archivos de música(*.mp3)</translation>
     </message>
+    <message>
+        <source>Color Change</source>
+        <translation>Cambio de color</translation>
+    </message>
+</context>
+<context>
+    <name>PaletteWidget</name>
+    <message>
+        <source>Custom Color</source>
+        <translation>Colores personalizados</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Seleccionar todo</translation>
+    </message>
 </context>
 <context>
     <name>devicechange_view</name>

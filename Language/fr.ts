@@ -208,6 +208,21 @@ anti-horaire</translation>
         <source>Database files(*.mp3)</source>
         <translation>Fichiers musicaux(*.mp3)</translation>
     </message>
+    <message>
+        <source>Color Change</source>
+        <translation>Changement de couleur</translation>
+    </message>
+</context>
+<context>
+    <name>PaletteWidget</name>
+    <message>
+        <source>Custom Color</source>
+        <translation>Couleurs personnalisées</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Tout sélectionner</translation>
+    </message>
 </context>
 <context>
     <name>devicechange_view</name>

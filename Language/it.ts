@@ -208,6 +208,21 @@ antiorario</translation>
         <source>Database files(*.mp3)</source>
         <translation>File musicali(*.mp3)</translation>
     </message>
+    <message>
+        <source>Color Change</source>
+        <translation>Cambio colore</translation>
+    </message>
+</context>
+<context>
+    <name>PaletteWidget</name>
+    <message>
+        <source>Custom Color</source>
+        <translation>Colori personalizzati</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Seleziona tutto</translation>
+    </message>
 </context>
 <context>
     <name>devicechange_view</name>

@@ -207,6 +207,21 @@ Clockwise</source>
         <source>Database files(*.mp3)</source>
         <translation>音楽ファイル(*.mp3)</translation>
     </message>
+    <message>
+        <source>Color Change</source>
+        <translation>カラーチェンジ</translation>
+    </message>
+</context>
+<context>
+    <name>PaletteWidget</name>
+    <message>
+        <source>Custom Color</source>
+        <translation>カスタムカラー</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>すべて選択</translation>
+    </message>
 </context>
 <context>
     <name>devicechange_view</name>

@@ -207,6 +207,21 @@ Clockwise</source>
         <source>Database files(*.mp3)</source>
         <translation>음악 파일(*.mp3)</translation>
     </message>
+    <message>
+        <source>Color Change</source>
+        <translation>색상 변경</translation>
+    </message>
+</context>
+<context>
+    <name>PaletteWidget</name>
+    <message>
+        <source>Custom Color</source>
+        <translation>사용자 지정 색상</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>모두 선택</translation>
+    </message>
 </context>
 <context>
     <name>devicechange_view</name>

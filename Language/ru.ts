@@ -208,6 +208,21 @@ Clockwise</source>
         <source>Database files(*.mp3)</source>
         <translation>Музыкальные файлы(*.mp3)</translation>
     </message>
+    <message>
+        <source>Color Change</source>
+        <translation>Смена цвета</translation>
+    </message>
+</context>
+<context>
+    <name>PaletteWidget</name>
+    <message>
+        <source>Custom Color</source>
+        <translation>Пользовательские цвета</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Выбрать все</translation>
+    </message>
 </context>
 <context>
     <name>devicechange_view</name>

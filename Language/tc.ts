@@ -207,6 +207,21 @@ Clockwise</source>
         <source>Database files(*.mp3)</source>
         <translation>音樂檔案(*.mp3)</translation>
     </message>
+    <message>
+        <source>Color Change</source>
+        <translation>顏色變換</translation>
+    </message>
+</context>
+<context>
+    <name>PaletteWidget</name>
+    <message>
+        <source>Custom Color</source>
+        <translation>自訂顏色</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全選</translation>
+    </message>
 </context>
 <context>
     <name>devicechange_view</name>

@@ -208,6 +208,21 @@ Clockwise</source>
         <source>Database files(*.mp3)</source>
         <translation>ไฟล์เพลง(*.mp3)</translation>
     </message>
+    <message>
+        <source>Color Change</source>
+        <translation>เปลี่ยนสี</translation>
+    </message>
+</context>
+<context>
+    <name>PaletteWidget</name>
+    <message>
+        <source>Custom Color</source>
+        <translation>สีที่กำหนดเอง</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>เลือกทั้งหมด</translation>
+    </message>
 </context>
 <context>
     <name>devicechange_view</name>

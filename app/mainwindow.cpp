@@ -4,6 +4,7 @@
 #include "app/dataprocessing.h"
 #include "app/dialogs.h"
 #include "app/editorkeys.h"
+#include "app/palette.h"
 #include "devices/hotplug.h"
 #include "layout/canvaslayout.h"
 #include "layout/canvaswiring.h"
@@ -14,6 +15,7 @@
 #include "timeline/timebar.h"
 #include "timeline/timeruler.h"
 #include "timeline/lightproject.h"
+#include "timeline/transforms.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -136,7 +138,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     connect(hotplug_, &lw::HotplugMonitor::removed, hotplugHandler_, &lw::HotplugHandler::deviceRemoval);
     connect(hotplugHandler_, &lw::HotplugHandler::rediscoveryRequested, controllerView_, &Controller_view::flash_cmd);
 
-    initBrushStrip();
+    initPalette();
 
     // 8. The hidden dialogs.
     loading_ = new Loading_View(this);
@@ -349,11 +351,6 @@ void MainWindow::initToolPanel() {
         connect(findChild<QPushButton*>(QLatin1String(e.first)), &QPushButton::clicked, timebar_, e.second);
     for (const PanelEntry& e : FUNCTION_BUTTONS)
         connect(findChild<QPushButton*>(QLatin1String(e.name)), &QPushButton::clicked, this, &MainWindow::select_btn);
-    // The second automatic-mode switch has no place of its own on the panel.
-    QPushButton* seven = panelButton("7", QRect(125, 473, 40, 40));
-    setButtonImage(seven, QStringLiteral("Images/auto_on.png"));
-    connect(seven, &QPushButton::clicked, this, &MainWindow::select_btn);
-    seven->hide();
 
     playGroup_ = new QWidget(this);
     playGroup_->setObjectName(QStringLiteral("playGroup"));
@@ -403,24 +400,89 @@ void MainWindow::applyPanelTexts() {
     for (QLabel* l : {templateText_, featuresText_, timelineText_}) l->setFont(label);
 }
 
-// A row of colour swatches in the palette area: the painting colour until the palette
-// itself is built.
-void MainWindow::initBrushStrip() {
-    const QColor colours[] = {Qt::red, QColor(255, 128, 0), Qt::yellow, Qt::green, Qt::cyan,
-                              Qt::blue, QColor(160, 0, 255), Qt::white, Qt::black};
-    int i = 0;
-    for (const QColor& c : colours) {
-        auto* swatch = new QPushButton(paletteArea_);
-        swatch->setObjectName(QStringLiteral("swatch%1").arg(i));
-        swatch->setGeometry(10 + (i % 5) * 40, 10 + (i / 5) * 40, 32, 32);
-        swatch->setFocusPolicy(Qt::NoFocus);
-        swatch->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:1px solid rgb(106,106,102);}"
-                                             "QPushButton:hover{border:2px solid rgb(150,0,0);}")
-                                  .arg(c.name()));
-        connect(swatch, &QPushButton::clicked, this, [this, c] { setBrush(c.red(), c.green(), c.blue()); });
-        ++i;
-    }
+// ---- the palette and the function buttons ---------------------------------------------------
+
+namespace {
+// The pictures of function buttons 6 and 7: the switch drawn on or off.
+QString switchImage(bool on) {
+    return on ? QStringLiteral("Images/auto_on.png") : QStringLiteral("Images/auto_off.png");
+}
+} // namespace
+
+// The palette in the palette area, its requests, and the switches of function buttons 6
+// (autoAdd) and 7 (the colour-change mode: whether a colour chosen in the palette is also
+// laid over the selected device at once).
+void MainWindow::initPalette() {
+    palette_ = new PaletteWidget(paletteArea_);
+    palette_->move(0, 0);
+    connect(palette_, &PaletteWidget::sendSelectRGB, this, &MainWindow::setBrush);
+    connect(palette_, &PaletteWidget::sendallclicked, this, &MainWindow::receive_allclicked);
+    connect(palette_, &PaletteWidget::sendrandomcolor, this, &MainWindow::receive_randomcolor);
+    connect(this, &MainWindow::send_resetlanguage, palette_, &PaletteWidget::resetlanguage);
+    palette_->loadCustomColours();
+
+    lw::ColourTransforms& transforms = timebar_->transforms();
+    setButtonImage(findChild<QPushButton*>(QStringLiteral("6"), Qt::FindDirectChildrenOnly), switchImage(transforms.autoAdd()));
+    QPushButton* seven = panelButton("7", QRect(15, 551, 40, 40));
+    setButtonImage(seven, switchImage(transforms.colourChangeMode()));
+    connect(seven, &QPushButton::clicked, this, &MainWindow::select_btn);
+    colourChangeText_ = new QLabel(this);
+    colourChangeText_->setObjectName(QStringLiteral("colourchangetext"));
+    colourChangeText_->setGeometry(60, 551, 115, 40);
+    colourChangeText_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    colourChangeText_->setWordWrap(true);
+    colourChangeText_->setStyleSheet(QStringLiteral("color: rgb(200, 200, 200);"));
+    auto relabel = [this] {
+        colourChangeText_->setText(tr("Color Change"));
+        colourChangeText_->setFont(lw::fitFont(lw::shellFont(6, 8), colourChangeText_->text(), 115));
+    };
+    relabel();
+    connect(this, &MainWindow::send_resetlanguage, colourChangeText_, relabel);
     setBrush(255, 0, 0);
+    palette_->setCurrentColour(255, 0, 0);
+}
+
+void MainWindow::receive_randomcolor() {
+    const int row = canvas_->selectedRow();
+    if (row < 0 || row >= canvas_->rowCount()) return;
+    if (timebar_->editor().currentRow() != row) timebar_->receive_fan_Num(row);
+    timebar_->transforms().randomColours(canvas_->isOpen(row));
+}
+
+void MainWindow::receive_allclicked() {
+    const int row = canvas_->selectedRow();
+    if (row < 0 || row >= canvas_->rowCount()) return;
+    if (timebar_->editor().currentRow() != row) timebar_->receive_fan_Num(row);
+    timebar_->transforms().fillAll(canvas_->isOpen(row));
+}
+
+void MainWindow::select_btn() {
+    QObject* s = sender();
+    if (!s) return;
+    bool ok = false;
+    const int n = s->objectName().toInt(&ok);
+    if (!ok) return;
+    lw::ColourTransforms& transforms = timebar_->transforms();
+    switch (n) {
+    case 0:
+    case 1: timebar_->rotate_color(n); break;
+    case 2:
+    case 3: timebar_->cycle_color(n); break;
+    case 6:
+        transforms.setAutoAdd(!transforms.autoAdd());
+        setButtonImage(qobject_cast<QPushButton*>(s), switchImage(transforms.autoAdd()));
+        break;
+    case 7:
+        transforms.setColourChangeMode(!transforms.colourChangeMode());
+        palette_->setApplyOnPick(transforms.colourChangeMode());
+        setButtonImage(qobject_cast<QPushButton*>(s), switchImage(transforms.colourChangeMode()));
+        break;
+    case 5: // the Motion flag of the block being painted or of the selected blocks
+        timebar_->new_motion_mode();
+        break;
+    default:
+        break;
+    }
 }
 
 void MainWindow::setBrush(int red, int green, int blue) {
@@ -458,29 +520,6 @@ void MainWindow::send_block_value(int index) {
     const int unit = lw::blockUnitForIndex(index);
     lw::LightProject::instance().block_unit = unit;
     qDebug() << "send_block_value_index" << unit;
-}
-
-void MainWindow::select_btn() {
-    QObject* s = sender();
-    if (!s) return;
-    bool ok = false;
-    const int n = s->objectName().toInt(&ok);
-    if (!ok) return;
-    switch (n) {
-    case 5: // the Motion toggle of the block being painted or of the selected blocks
-        timebar_->new_motion_mode();
-        break;
-    case 6:
-    case 7: {
-        bool& on = autoMode_[n - 6];
-        on = !on;
-        setButtonImage(qobject_cast<QPushButton*>(s),
-                       on ? QStringLiteral("Images/auto_off.png") : QStringLiteral("Images/auto_on.png"));
-        break;
-    }
-    default:
-        break; // the colour transforms arrive with the timeline's functions
-    }
 }
 
 void MainWindow::change_startimg() {

@@ -27,6 +27,7 @@ class Loading_View;
 class TimeBar;
 class Time;
 class Controller_view;
+class PaletteWidget;
 namespace lw {
 class time_device_name;
 }
@@ -68,6 +69,7 @@ public:
     bool playButtonOn() const { return playButtonOn_; }
     Controller_view* controllerView() const { return controllerView_; }
     lw::DeviceCanvas* canvas() const { return canvas_; }
+    PaletteWidget* palette() const { return palette_; }
     // The brush colour for painting LEDs (the palette's current colour).
     void setBrush(int red, int green, int blue);
     // Clears every block from the timeline ("Delete_Data...").
@@ -122,6 +124,9 @@ public slots:
     void slotMenu_music();
     void save_failed(QString message);
     void open_failed(QString message);
+    // The palette's requests: random colours, or its colour over the selected device.
+    void receive_randomcolor();
+    void receive_allclicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -137,7 +142,7 @@ protected:
 private:
     void init_view();
     void initToolPanel();
-    void initBrushStrip();
+    void initPalette();
     void showSetupPage();
     void applyPanelTexts();
     void perform(lw::QuitFlow::Action action);
@@ -181,7 +186,8 @@ private:
     QLabel* timelineText_ = nullptr;
     QList<QLabel*> effectLabels_;   // under the template buttons
     QList<QLabel*> functionLabels_; // under the function buttons
-    bool autoMode_[2] = {false, false};
+    PaletteWidget* palette_ = nullptr;
+    QLabel* colourChangeText_ = nullptr; // beside function button 7
 
     messagecloseapp* question_ = nullptr;
     devicechange_view* lostController_ = nullptr;

@@ -447,3 +447,14 @@ void TimeBar::mouseReleaseEvent(QMouseEvent* event) {
     gestureRow_ = -1;
     gestureId_ = 0;
 }
+
+// ---- colour transforms ----------------------------------------------------------------------------
+
+ColourTransforms& TimeBar::transforms() {
+    if (!transforms_) {
+        transforms_ = new ColourTransforms(editor_, this);
+        connect(transforms_, &ColourTransforms::send_rgb, this, &TimeBar::send_rgb);
+        connect(transforms_, &ColourTransforms::rowRecoloured, this, [this](int row) { syncRow(row); });
+    }
+    return *transforms_;
+}

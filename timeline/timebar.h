@@ -20,6 +20,7 @@
 // the selected blocks itself (TimelineEditor::moveSelected).
 #include "timeline/templates.h"
 #include "timeline/timelineeditor.h"
+#include "timeline/transforms.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -161,4 +162,16 @@ public:
 
 private:
     lw::Templates templates_{editor_};
+
+    // ---- the colour transforms: the rules live in lw::ColourTransforms; these forward ----
+public:
+    lw::ColourTransforms& transforms();
+
+public slots:
+    void rotate_color(int direction) { transforms().rotate_color(direction); }
+    void cycle_color(int direction) { transforms().cycle_color(direction); }
+    void change_rameselection_color() { transforms().change_rameselection_color(); }
+
+private:
+    lw::ColourTransforms* transforms_ = nullptr; // made on first use, a child of the TimeBar
 };

@@ -127,9 +127,10 @@ private slots:
         MainWindow w;
         auto* six = w.findChild<QPushButton*>("6");
         const QString first = six->styleSheet();
+        QVERIFY(first.contains("auto_off.png")); // Add Object starts off
         QTest::mouseClick(six, Qt::LeftButton);
         QVERIFY(six->styleSheet() != first);
-        QVERIFY(six->styleSheet().contains("auto_off.png"));
+        QVERIFY(six->styleSheet().contains("auto_on.png"));
         QTest::mouseClick(six, Qt::LeftButton);
         QCOMPARE(six->styleSheet(), first);
     }
