@@ -24,31 +24,25 @@ struct StripRow {
     StripParams canvas, edit;
 };
 const StripRow kStrips[] = {
-    {7, {7, 18, 5, 7, 122, 27, 1.3}, {27, 78, 10, 28, 485, 115, 1.15}},
-    {10, {9, 7, 1, 58, 122, 65, 1.3}, {37, 20, 4, 240, 485, 265, 1.15}},
-    {11, {8, 7, 2, 4, 122, 15, 1.3}, {37, 20, 4, 15, 485, 50, 1.15}},
-    {18, {5, 4, 2, 7, 147, 74, 1.3}, {17, 11, 6, 17, 465, 230, 1.15}},
-    {19, {5, 4, 2, 50, 147, 74, 1.3}, {17, 11, 6, 150, 465, 230, 1.15}},
+    {7, {7, 18, 5, 7, 122, 27}, {27, 78, 10, 28, 485, 115}},
+    {10, {9, 7, 1, 58, 122, 65}, {37, 20, 4, 240, 485, 265}},
+    {11, {8, 7, 2, 4, 122, 15}, {37, 20, 4, 15, 485, 50}},
+    {18, {5, 4, 2, 7, 147, 74}, {17, 11, 6, 17, 465, 230}},
+    {19, {5, 4, 2, 50, 147, 74}, {17, 11, 6, 150, 465, 230}},
 };
 
 void layStrip(int code, bool edit, CellLayout& out) {
     const StripParams p = stripParams(code, edit);
     const int n = stripCellCount(code);
     out.picture = QSize(p.picW, p.picH);
-    // Each step is truncated as it is added. A row that would run past the picture (the
-    // water block and the light bar at these spacings) is spread evenly over it instead,
-    // so that its last LEDs stay on the device and within reach of the mouse.
-    int x = p.x0;
+    // The row is spread evenly over the picture, with the first cell's margin at both ends.
+    // The spacing factor alone (each step truncated as it is added) leaves the radiator's
+    // row short of its right end by a fifth of the strip and runs the water block's and the
+    // light bar's last LEDs off the device, out of reach of the mouse.
+    const double pitch = double(p.picW - 2 * p.x0 - p.cellW) / (n - 1);
     QVector<int> xs;
-    for (int i = 0; i < n; ++i) {
-        xs << x;
-        x = int(x + p.cellW * p.spacing);
-    }
-    if (xs.last() + p.cellW > p.picW - p.x0) {
-        const double pitch = double(p.picW - 2 * p.x0 - p.cellW) / (n - 1);
-        for (int i = 0; i < n; ++i)
-            xs[i] = p.x0 + int(i * pitch);
-    }
+    for (int i = 0; i < n; ++i)
+        xs << p.x0 + int(i * pitch);
     for (int i = 0; i < n; ++i)
         out.cells << QRect(xs[i], p.y, p.cellW, p.cellH);
 }
@@ -251,7 +245,7 @@ CellKind cellKind(int code) {
 StripParams stripParams(int code, bool editView) {
     for (const StripRow& r : kStrips)
         if (r.code == code) return editView ? r.edit : r.canvas;
-    return {0, 0, 0, 0, 0, 0, 1};
+    return {0, 0, 0, 0, 0, 0};
 }
 
 int stripCellCount(int code) {

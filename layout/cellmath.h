@@ -60,11 +60,11 @@ QVector<int> cellsInSelection(const CellLayout& layout, QPoint corner1, QPoint c
 
 // ---- the design tables, for tests and the picture generator ----------------------------
 
-// The strip parameters of one code and view: cell size, first x and the row's y, the
-// spacing factor from one cell to the next, and the picture size.
+// The strip parameters of one code and view: cell size, first x (also the margin at the
+// row's right end: the row is spread evenly over the picture) and the row's y, and the
+// picture size.
 struct StripParams {
     int cellW, cellH, x0, y, picW, picH;
-    double spacing;
 };
 StripParams stripParams(int code, bool editView);
 int stripCellCount(int code); // 24 for the case strips (18, 19), 12 for the other strips

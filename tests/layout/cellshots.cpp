@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 
@@ -75,7 +76,8 @@ int main(int argc, char* argv[]) {
                 const QPoint a = m->cellRect(1).topLeft() - QPoint(2, 2);
                 const QPoint b = m->cellRect(m->ledCount() / 2).bottomRight();
                 QTest::mousePress(m, Qt::LeftButton, {}, a);
-                QTest::mouseMove(m, b);
+                QMouseEvent move(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(m, &move);
                 shoot(fan, base + "-selecting.png");
                 QTest::mouseRelease(m, Qt::LeftButton, {}, b);
             }

@@ -170,9 +170,15 @@ private slots:
     void ledOrder() {
         const CellLayout strip = cellLayout(7, false);
         QCOMPARE(strip.cells[0], QRect(5, 7, 7, 18));
-        QCOMPARE(strip.cells[1].x(), 14); // 5 + 7 x 1.3, truncated
-        QCOMPARE(strip.cells[11].x(), 104);
-        QCOMPARE(cellLayout(7, true).cells[1].x(), 41); // 10 + 27 x 1.15
+        // The row spans the strip with the first LED's margin at either end.
+        QCOMPARE(strip.cells[1].x(), 14);
+        QCOMPARE(strip.cells[11].right() + 1, 122 - 5);
+        for (int code : {7, 10, 11, 18, 19})
+            for (bool edit : {false, true}) {
+                const CellLayout s = cellLayout(code, edit);
+                const int margin = s.cells[0].x();
+                QVERIFY(qAbs(s.picture.width() - (s.cells.last().right() + 1) - margin) <= 1);
+            }
         QCOMPARE(cellLayout(18, true).cells.size(), 24);
         QCOMPARE(cellLayout(19, false).cells[0].y(), 50);
 
