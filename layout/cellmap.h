@@ -8,9 +8,9 @@
 //
 // One class, CellMap, with one layout per device (layout/cellmath.h); the named classes
 // differ only in their layout and in how a drag acts:
-//   Fin360 (codes 7, 10, 11 and the case strips 18, 19) and BrawnmemRGB (code 50): a drag
-//     with a button held paints (left) or blanks (right) every cell it crosses, once each
-//     (BrawnmemRGB takes presses only);
+//   Fin360 (codes 7, 10, 11 and the case strips 18, 19): a drag with a button held paints
+//     (left) or blanks (right) every cell it crosses, once each;
+//   BrawnmemRGB (code 50): presses only;
 //   Square_36 (6), AquaMem (15) and keyboard_tier20_view (20): a drag with the left button
 //     draws a selection rectangle, and on release every cell whose top-left corner lies in
 //     it takes the brush colour.
@@ -24,7 +24,8 @@
 // block's colours through the preview), and save_map (the block was stored) blanks them and
 // forgets the id.
 //
-// Built and used on the GUI thread only; the preview calls arrive there queued.
+// Built and used on the GUI thread only; the preview calls arrive there queued. The stored
+// colours are read under the box's read lock (timeline/lightproject.h).
 #include "layout/cellmath.h"
 
 #include <QPixmap>
