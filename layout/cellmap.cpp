@@ -277,7 +277,9 @@ void CellMap::set_allkey() {
 void CellMap::set_led_rgb(int red, int green, int blue, int i, int row) {
     if (row != row_ || i < 0 || i >= count_) return;
     led(row_, i) = Rgb{red, green, blue};
-    if (i == count_ - 1) showColours();
+    // The cell at once: the senders signal only the LEDs whose colour changed, so the last
+    // LED may never come. Repaints are coalesced by the cell.
+    cells_[size_t(i)]->set_color(red, green, blue);
 }
 
 // ---- mouse -------------------------------------------------------------------------------

@@ -75,8 +75,8 @@ public:
     // order, as the ring maps' paint-all.
     void set_allkey();
 
-    // Playback preview: stores one LED's colour only when `row` is the map's own row and
-    // `led` lies within the map; repaints after the map's last LED.
+    // Playback preview: stores and shows one LED's colour only when `row` is the map's own
+    // row and `led` lies within the map.
     void set_led_rgb(int red, int green, int blue, int led, int row);
 
     int ledCount() const { return count_; }

@@ -507,8 +507,11 @@ private slots:
         strip.set_led_rgb(4, 5, 6, 10, 5);
         strip.set_led_rgb(4, 5, 6, 12, 4);
         QCOMPARE(strip.ledColor(11), QColor(1, 2, 3));
-        QCOMPARE(strip.cell(11)->color(), QColor(1, 2, 3)); // shown after the map's last LED
+        QCOMPARE(strip.cell(11)->color(), QColor(1, 2, 3));
         QCOMPARE(strip.ledColor(10), QColor(0, 0, 0));
+        // The senders tell only the LEDs that changed: each is shown as it comes.
+        strip.set_led_rgb(7, 8, 9, 3, 4);
+        QCOMPARE(strip.cell(3)->color(), QColor(7, 8, 9));
     }
 
     // ---- on the virtual rig --------------------------------------------------------------
