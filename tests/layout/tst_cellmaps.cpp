@@ -535,12 +535,22 @@ private slots:
         QCOMPARE(p.readDevices()[1].DeviceType, DEVICE_KEYBOARD);
 
         const int led = 5, key = 41; // Caps Lock
+        // As the user paints: a double click opens the device, a click paints, a click on
+        // the dimmed canvas beside it closes it.
+        auto paint = [&w](int row, int k) {
+            EditFan* f = w.canvas()->container(row);
+            QTest::mouseDClick(w.windowHandle(), Qt::LeftButton, {}, f->mapTo(&w, f->rect().center()));
+            QVERIFY(w.canvas()->isOpen(row));
+            CellMap* m = f->cellMap();
+            QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, m->mapTo(&w, m->cellRect(k).center()));
+            QWidget* dim = w.canvas()->deviceWidget();
+            QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, dim->mapTo(&w, QPoint(400, 530)));
+            QVERIFY(!w.canvas()->isOpen(row));
+        };
         w.setBrush(255, 40, 0);
-        CellMap* strip = w.canvas()->container(0)->cellMap();
-        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->cellRect(led).center());
+        paint(0, led);
         w.setBrush(0, 90, 255);
-        CellMap* keys = w.canvas()->container(1)->cellMap();
-        QTest::mouseClick(keys, Qt::LeftButton, {}, keys->cellRect(key).center());
+        paint(1, key);
         QCOMPARE(p.ledColour(0, 0, 1, led), packRgb(255, 40, 0));
         QCOMPARE(p.ledColour(KEYBOARD_BOX, 0, 1, key), packRgb(0, 90, 255));
 
