@@ -2,7 +2,7 @@
 
 #include "layout/canvaslayout.h"
 #include "layout/devicecatalog.h"
-#include "layout/plainledmap.h"
+#include "layout/cellmap.h"
 #include "layout/taichi.h"
 #include "timeline/lightproject.h"
 
@@ -20,15 +20,15 @@ const QColor kSelectedEdge(180, 0, 0);
 const QColor kStripInner(60, 60, 60);
 const QColor kCaseInner(30, 30, 30);
 constexpr int kMapOrigin = 30;  // where a new map stands in its container
-constexpr int kPlainMargin = 6; // between a plain map and its container's edge
-constexpr int kFrameMargin = 3; // between a plain map and its frame
+constexpr int kCellMargin = 6;  // between a cell map and its container's edge
+constexpr int kFrameMargin = 3; // between a cell map and its frame
 
 bool isStripCode(int code) {
     return code == 7 || code == 10 || code == 11;
 }
 
-// The container relays the map's signals and feeds its slots; both map classes offer the
-// same set.
+// The container relays the map's signals and feeds its slots; the ring and the cell maps
+// offer the same set.
 template <class Map> void connectMap(EditFan* fan, Map* map) {
     QObject::connect(map, &Map::sendnewblock, fan, &EditFan::sendnewblock);
     QObject::connect(map, &Map::send_fan_Num, fan, &EditFan::send_fan_Num);
@@ -61,7 +61,7 @@ void EditFan::set_brawnmem_leds(int leds) {
 
 QWidget* EditFan::map() const {
     if (ring_) return ring_;
-    return plain_;
+    return cells_;
 }
 
 void EditFan::create_map(int code, int box, int port, int family, int row) {
@@ -97,15 +97,13 @@ void EditFan::create_map(int code, int box, int port, int family, int row) {
         ring_ = new TaiChi_Trio20(info->leds, info->ringRatio, fan, this);
         break;
     default: {
-        plain_ = new PlainLedMap(ledCount(code, memoryLeds_), this);
-        const char* name = info->map == MapClass::Fin360     ? "Fin360Plus"
-                           : info->map == MapClass::AquaMem  ? "Aqua_Mem"
-                           : info->map == MapClass::Keyboard ? "t20_view"
-                           : info->map == MapClass::Brawnmem ? "BrawnMem"
-                                                             : "Square_36";
-        plain_->setObjectName(QLatin1String(name));
+        cells_ = createCellMap(code, memoryLeds_, this);
+        if (!cells_) {
+            qWarning() << "EditFan: code" << code << "of row" << row << "has no LED map";
+            return;
+        }
         const QSize initial = initialMapSize(code, fan, width());
-        if (initial.isValid()) plain_->resize(initial);
+        if (initial.isValid()) cells_->resize(initial);
         break;
     }
     }
@@ -114,9 +112,9 @@ void EditFan::create_map(int code, int box, int port, int family, int row) {
         ring_->set_device_info(code, box, port, family, row);
         connectMap(this, ring_);
     } else {
-        plain_->move(kMapOrigin, kMapOrigin);
-        plain_->set_device_info(code, box, port, family, row);
-        connectMap(this, plain_);
+        cells_->move(kMapOrigin, kMapOrigin);
+        cells_->set_device_info(code, box, port, family, row);
+        connectMap(this, cells_);
     }
     modeview_->setGeometry(map()->geometry());
     modeview_->raise();
@@ -139,11 +137,12 @@ void EditFan::placeMap(QSize container, QSize mapSize) {
         ring_->change_size(s);
         setMask(QRegion(rect(), QRegion::Ellipse));
     } else {
-        if (plain_) {
-            const QSize m = mapSize.boundedTo(container - QSize(2 * kPlainMargin, 2 * kPlainMargin));
-            plain_->setGeometry(
+        if (cells_) {
+            const QSize m = mapSize.boundedTo(container - QSize(2 * kCellMargin, 2 * kCellMargin));
+            cells_->set_edit_view(large_);
+            cells_->setGeometry(
                 QRect(QPoint((container.width() - m.width()) / 2, (container.height() - m.height()) / 2), m));
-            frame_ = plain_->geometry().adjusted(-kFrameMargin, -kFrameMargin, kFrameMargin, kFrameMargin);
+            frame_ = cells_->geometry().adjusted(-kFrameMargin, -kFrameMargin, kFrameMargin, kFrameMargin);
         } else {
             frame_ = rect().adjusted(kFrameMargin, kFrameMargin, -kFrameMargin, -kFrameMargin);
         }
@@ -196,7 +195,7 @@ void EditFan::set_selected(bool on) {
 
 void EditFan::set_RGB(int r, int g, int b) {
     if (ring_) ring_->setRGB(r, g, b);
-    if (plain_) plain_->setRGB(r, g, b);
+    if (cells_) cells_->setRGB(r, g, b);
 }
 
 void EditFan::receive_allclicked(int) {
@@ -204,7 +203,7 @@ void EditFan::receive_allclicked(int) {
     // The timeline paints the row it has selected: make sure that is this one.
     emit send_fan_Num(fanNum_);
     if (ring_) ring_->set_all_led();
-    if (plain_) plain_->set_all_led();
+    if (cells_) cells_->set_allkey();
 }
 
 void EditFan::receive_location(QPoint pos, int) {
@@ -217,8 +216,8 @@ void EditFan::receive_location(QPoint pos, int) {
 
 void EditFan::choose_block_fancolor() {
     if (!map() || box_ < 0 || box_ >= MAX_BOXES) return;
-    const int block = ring_ ? ring_->blockId() : plain_->blockId();
-    const int count = ring_ ? ring_->ledCount() : plain_->ledCount();
+    const int block = ring_ ? ring_->blockId() : cells_->blockId();
+    const int count = ring_ ? ring_->ledCount() : cells_->ledCount();
     std::array<uint32_t, MAX_LEDS> rgb{};
     LightProject::instance().readBox(box_).copyBlock(port_, block, rgb.data(), count);
     for (int i = 0; i < count; ++i)
@@ -227,7 +226,7 @@ void EditFan::choose_block_fancolor() {
 
 void EditFan::send_rgb(int red, int green, int blue, int led, int row) {
     if (ring_) ring_->set_led_rgb(red, green, blue, led, row);
-    if (plain_) plain_->set_led_rgb(red, green, blue, led, row);
+    if (cells_) cells_->set_led_rgb(red, green, blue, led, row);
 }
 
 void EditFan::showPreview(const uint32_t* rgb, int count) {

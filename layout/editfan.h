@@ -17,7 +17,7 @@
 namespace lw {
 
 class RingMap;
-class PlainLedMap;
+class CellMap;
 
 class EditFan : public QWidget {
     Q_OBJECT
@@ -29,8 +29,9 @@ public:
     // The LED count of a memory module (5 or 8; code 50 only), before create_map.
     void set_brawnmem_leds(int leds);
     // Builds the LED map of `code` at (30, 30), gives it the device identity and connects
-    // it. Ring codes get their ring map; the others a plain map of their LED count. A code
-    // the catalog does not list gets no map (logged). Called once.
+    // it. Ring codes get their ring map; the strips, the square fan, the memory modules and
+    // the keyboard their cell map. A code the catalog does not list gets no map (logged).
+    // Called once.
     void create_map(int code, int box, int port, int family, int row);
 
     // Sizes: on the canvas for a base fan size, and in the edit view.
@@ -61,7 +62,7 @@ public:
     QSize canvasSize() const { return canvasSize_; }
     QWidget* map() const;
     RingMap* ringMap() const { return ring_; }
-    PlainLedMap* plainMap() const { return plain_; }
+    CellMap* cellMap() const { return cells_; }
     QLabel* modeView() const { return modeview_; }
     // The frame drawn around the map (an ellipse for ring types).
     QRect frameRect() const { return frame_; }
@@ -109,7 +110,7 @@ private:
 
     int deviceType_ = 0, box_ = 0, port_ = 0, family_ = 0, fanNum_ = 0;
     RingMap* ring_ = nullptr;
-    PlainLedMap* plain_ = nullptr;
+    CellMap* cells_ = nullptr;
     QLabel* modeview_ = nullptr;
     QRect frame_;
     QSize canvasSize_;

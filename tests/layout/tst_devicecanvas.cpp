@@ -10,7 +10,7 @@
 #include "layout/devicecanvas.h"
 #include "layout/devicecatalog.h"
 #include "layout/editfan.h"
-#include "layout/plainledmap.h"
+#include "layout/cellmap.h"
 #include "layout/taichi.h"
 #include "timeline/cmd_compute.h"
 #include "timeline/lightproject.h"
@@ -135,7 +135,7 @@ private slots:
         c.canvas->build(plan({box(0, {1, 7})}));
         QCOMPARE(c.canvas->rowCount(), 2);
         QCOMPARE(c.fan(0)->ringMap()->brushColor(), QColor(7, 8, 9));
-        QCOMPARE(c.fan(1)->plainMap()->brushColor(), QColor(7, 8, 9));
+        QCOMPARE(c.fan(1)->cellMap()->brushColor(), QColor(7, 8, 9));
         QVERIFY(!c.canvas->container(2));
         QCOMPARE(LightProject::instance().deviceCount.load(), 2);
     }
@@ -367,7 +367,7 @@ private slots:
         emit timeline.send_rgb(9, 9, 9, 0, 1);
         QCOMPARE(m->ledColor(11), QColor(1, 2, 3));
         QCOMPARE(m->ledColor(0), QColor(0, 0, 0));
-        QCOMPARE(c.fan(1)->plainMap()->ledColor(0), QColor(9, 9, 9));
+        QCOMPARE(c.fan(1)->cellMap()->ledColor(0), QColor(9, 9, 9));
 
         c.canvas->set_RGB(250, 100, 0);
         timeline.receive_fan_Num(1); // the timeline is elsewhere when the fan is clicked

@@ -1,9 +1,11 @@
 // The device container on its own: which map each code gets and how the container and map
-// are sized on the canvas and in the edit view, the plain map's painting, and what the
-// container relays between its map and the timeline.
+// are sized on the canvas and in the edit view, the plain map's cells, and what the
+// container relays between its map and the timeline (the cell maps' painting through the
+// container: tst_cellmaps).
 #include "layout/canvaslayout.h"
 #include "layout/devicecatalog.h"
 #include "layout/editfan.h"
+#include "layout/cellmap.h"
 #include "layout/plainledmap.h"
 #include "layout/taichi.h"
 #include "timeline/lightproject.h"
@@ -45,8 +47,8 @@ private slots:
         auto f = makeFan(code, memoryLeds);
         const bool ring = isRingCode(code);
         QCOMPARE(f->ringMap() != nullptr, ring);
-        QCOMPARE(f->plainMap() != nullptr, !ring);
-        const int leds = ring ? f->ringMap()->ledCount() : f->plainMap()->ledCount();
+        QCOMPARE(f->cellMap() != nullptr, !ring);
+        const int leds = ring ? f->ringMap()->ledCount() : f->cellMap()->ledCount();
         QCOMPARE(leds, ledCount(code, memoryLeds));
         if (ring) QCOMPARE(f->ringMap()->ratio(), deviceInfo(code)->ringRatio);
 
@@ -88,38 +90,6 @@ private slots:
         f.change_small(33, CANVAS_BASE_FAN_SIZE); // sizes without a map must not fail
         f.receive_allclicked(0);
         f.send_rgb(1, 2, 3, 0, 1);
-    }
-
-    // A left press paints every LED with the brush, a right press blanks them, and each LED
-    // goes to the timeline once in each signal, the block id read after the first.
-    void plainMapPaintsAll() {
-        auto f = makeFan(7);
-        PlainLedMap* m = f->plainMap();
-        m->resize(200, 40);
-        f->set_RGB(10, 20, 30);
-        QSignalSpy newblock(f.get(), &EditFan::sendnewblock);
-        QSignalSpy comput(f.get(), &EditFan::send_comput_rgb);
-        QSignalSpy row(f.get(), &EditFan::send_fan_Num);
-        // The timeline answers the first LED with the pending block's id.
-        connect(f.get(), &EditFan::sendnewblock, f.get(), [&f](int, int, int, int led, int) {
-            if (led == 0) emit f->send_id(9, kRow);
-        });
-        QTest::mouseClick(m, Qt::LeftButton, {}, m->cellRect(3).center());
-        QCOMPARE(row.count(), 1); // the press selects the row first
-        QCOMPARE(newblock.count(), 12);
-        QCOMPARE(comput.count(), 12);
-        for (int i = 0; i < 12; ++i) {
-            QCOMPARE(m->ledColor(i), QColor(10, 20, 30));
-            QCOMPARE(newblock[i], (QList<QVariant>{10, 20, 30, i, 7}));
-            QCOMPARE(comput[i], (QList<QVariant>{10, 20, 30, i, 9, kBox, kPort, kRow, kFamily}));
-        }
-        QVERIFY(LightProject::instance().edit_pending);
-
-        QTest::mouseClick(m, Qt::RightButton, {}, QPoint(2, 2));
-        QCOMPARE(comput.count(), 24);
-        for (int i = 0; i < 12; ++i)
-            QCOMPARE(m->ledColor(i), QColor(0, 0, 0));
-        QCOMPARE(comput.last().at(0).toInt() + comput.last().at(1).toInt() + comput.last().at(2).toInt(), 0);
     }
 
     // The cells of a plain map are laid out without overlapping, inside the map.
