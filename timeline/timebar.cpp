@@ -318,3 +318,7 @@ void TimeBar::mouseMoveEvent(QMouseEvent* event) {
 void TimeBar::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) editor_.releaseLine();
 }
+
+void TimeBar::setbrawnmem(int value) {
+    playback_->setbrawnmem(value);
+}

@@ -68,6 +68,8 @@ public slots:
     void save_undo() { editor_.save_undo(); }
     void change_motion_size(int width);
     void resize_block(int id, int width);
+    // The memory initialisation code, passed on to the memory sender.
+    void setbrawnmem(int value);
 
 signals:
     void send_id(int blockId, int row);
