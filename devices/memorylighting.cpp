@@ -86,8 +86,8 @@ bool readDevice(const XMLElement* d, LightingDeviceElement* out, QString* error)
 
 } // namespace
 
-bool parseLightingDescription(const char* xml, size_t length, LightingDescription* out, QString* error) {
-    *out = LightingDescription();
+namespace {
+bool parseInto(const char* xml, size_t length, LightingDescription* out, QString* error) {
     if (!xml || length == 0) {
         *error = QStringLiteral("empty description");
         return false;
@@ -113,6 +113,16 @@ bool parseLightingDescription(const char* xml, size_t length, LightingDescriptio
         if (!readDevice(d, &device, error)) return false;
         out->devices.append(device);
     }
+    return true;
+}
+} // namespace
+
+// Nothing of a refused description is kept.
+bool parseLightingDescription(const char* xml, size_t length, LightingDescription* out, QString* error) {
+    LightingDescription read;
+    *out = LightingDescription();
+    if (!parseInto(xml, length, &read, error)) return false;
+    *out = std::move(read);
     return true;
 }
 
@@ -142,8 +152,8 @@ QString checkLightingApi(const lw_lighting_api* api) {
     return QString();
 }
 
-QStringList lightingPluginPaths() {
-    const QString appDir = QCoreApplication::applicationDirPath();
+QStringList lightingPluginPaths(const QString& dir) {
+    const QString appDir = dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
     QStringList paths;
     QSettings ini(appPaths().fanIniPath, QSettings::IniFormat);
     for (const QString& p : ini.value(QLatin1String(LIGHTING_SERVICES_KEY)).toStringList()) {

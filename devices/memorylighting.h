@@ -80,7 +80,7 @@ struct LightingInstance {
 // The plugin paths in the order they are tried: the setting, then the "lighting" folder
 // beside the executable. A relative path in the setting is taken from the executable's
 // folder, never from the working folder.
-QStringList lightingPluginPaths();
+QStringList lightingPluginPaths(const QString& appDir = QString()); // default: the executable's folder
 // Loads the plugins at the paths. One that cannot be loaded, has no entry point or returns a
 // table that does not pass the checks is skipped with a log line.
 QVector<LightingInstance> loadLightingPlugins(const QStringList& paths);
