@@ -4,6 +4,7 @@
 // simulated service played on the virtual rig from the configuration page.
 #define QTEST_QPA_MOUSE_HANDLING
 #include "app/appglobals.h"
+#include "app/mainwindow.h"
 #include "devices/deviceregistry.h"
 #include "devices/memorylighting.h"
 #include "devices/sendcmdthread.h"
@@ -11,9 +12,12 @@
 #include "layout/canvaslayout.h"
 #include "layout/controller_view.h"
 #include "layout/controllersetup.h"
+#include "layout/devicecanvas.h"
 #include "layout/warning_view.h"
 #include "lighting/simulatedlighting.h"
 #include "timeline/cmd_compute.h"
+#include "timeline/timebar.h"
+#include "timeline/timelineeditor.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -568,6 +572,68 @@ private slots:
         QCOMPARE(calls.size(), 2);
         QCOMPARE(QVector<uint32_t>(calls[1].words, calls[1].words + 8), QVector<uint32_t>(8, 0u));
         QSettings(appPaths().fanIniPath, QSettings::IniFormat).remove(LIGHTING_SERVICES_KEY);
+    }
+
+    // The editor itself on the virtual rig: the memory modules come first on the canvas
+    // and the timeline with their LED counts, the memory sender learns of them, and a block
+    // painted on a module's row plays on the simulated service.
+    void theEditorPlaysMemoryModules() {
+        QTemporaryDir dir;
+        AppPaths paths = computeAppPaths(binDir("LW_BIN_DIR"));
+        paths.settingsDir = dir.path();
+        paths.fanIniPath = dir.filePath("Fanpositionini.ini");
+        paths.boxIniPath = dir.filePath("BoxInformatin.ini");
+        paths.colourIniPath = dir.filePath("Customizationcolor.ini");
+        paths.documentsDir = dir.filePath("Documents");
+        setAppPaths(paths);
+        QSettings(paths.fanIniPath, QSettings::IniFormat).setValue(LIGHTING_SERVICES_KEY, QStringList{simulatedPlugin()});
+        DeviceRegistry::instance().setTransport(std::make_unique<VirtualRig>(VirtualRig::defaultBoxes()));
+        LightProject& p = LightProject::instance();
+        p.reset();
+
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        Controller_view* page = w.controllerView();
+        auto* check = page->findChild<QCheckBox*>("17");
+        QVERIFY(check && check->isVisible());
+        QTest::mouseClick(page->doneButton(), Qt::LeftButton);
+        QVERIFY(!page->isVisible());
+        QCOMPARE(w.canvas()->rowCount(), 3); // two modules, then the rig's keyboard
+        {
+            LightProject::DevicesRead d = p.readDevices();
+            QCOMPARE(d[0].DeviceType, 50);
+            QCOMPARE(d[0].LED_Num, 5);
+            QCOMPARE(d[1].DeviceType, 50);
+            QCOMPARE(d[1].LED_Num, 8);
+            QCOMPARE(d[1].Box, MEMORY_BOX);
+            QCOMPARE(d[1].Device, 1);
+        }
+        QTRY_VERIFY(p.memoryPresent.load());
+        QTRY_VERIFY(p.memoryEightLeds[1].load());
+        QVERIFY(p.memoryFiveLeds[0].load());
+
+        // What the module's LED map sends when LED 2 of module 1 is clicked.
+        QSignalSpy ids(w.timeBar(), &TimeBar::send_id);
+        w.timeBar()->receive_fan_Num(1);
+        w.timeBar()->newblock(0, 0, 255, 2, 50);
+        QVERIFY(!ids.isEmpty());
+        const int block = ids.last().at(0).toInt();
+        w.timeBar()->save_color(0, 0, 255, 2, block, MEMORY_BOX, 1, 1, FAMILY_MEMORY);
+        w.timeBar()->pushsave();
+        QCOMPARE(p.ledColour(MEMORY_BOX, 1, block, 2), packRgb(0, 0, 255));
+
+        clearSimulatedCalls();
+        QTest::mouseClick(w.playButton(), Qt::LeftButton);
+        QVERIFY(w.timeBar()->editor().isPlaying());
+        auto played = [] {
+            for (const lw_sim_call& c : simulatedCalls())
+                if (c.device == 2 && c.mode == 0 && c.count == 8 && c.words[2] == packRgb(0, 0, 255)) return true;
+            return false;
+        };
+        QTRY_VERIFY(played());
+        QTest::mouseClick(w.playButton(), Qt::LeftButton);
+        QVERIFY(!w.timeBar()->editor().isPlaying());
     }
 };
 
