@@ -34,7 +34,8 @@ QString textOf(const XMLElement* parent, const char* name) {
 bool strictInt(const char* t, int* out) {
     if (!t) return false;
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (blank(*t)) ++t;
+    while (blank(*t))
+        ++t;
     bool negative = false;
     if (*t == '-' || *t == '+') negative = *t++ == '-';
     if (*t < '0' || *t > '9') return false;
@@ -43,7 +44,8 @@ bool strictInt(const char* t, int* out) {
         v = v * 10 + (*t - '0');
         if (v > int64_t(INT32_MAX) + 1) return false;
     }
-    while (blank(*t)) ++t;
+    while (blank(*t))
+        ++t;
     if (*t) return false;
     if (negative) v = -v;
     if (v > INT32_MAX || v < INT32_MIN) return false;
@@ -67,9 +69,11 @@ bool readDevice(const XMLElement* d, LightingDeviceElement* out, QString* error)
     const XMLElement* layout = d->FirstChildElement("layout");
     if (!intOf(layout, "led_count", &out->ledCount, error)) return false;
     const XMLElement* size = layout ? layout->FirstChildElement("size") : nullptr;
-    if (!intOf(size, "width", &out->width, error) || !intOf(size, "height", &out->height, error)) return false;
+    if (!intOf(size, "width", &out->width, error) || !intOf(size, "height", &out->height, error))
+        return false;
     const XMLElement* names = layout ? layout->FirstChildElement("led_name") : nullptr;
-    for (const XMLElement* l = names ? names->FirstChildElement("led") : nullptr; l; l = l->NextSiblingElement("led"))
+    for (const XMLElement* l = names ? names->FirstChildElement("led") : nullptr; l;
+         l = l->NextSiblingElement("led"))
         out->ledNames.append(QString::fromUtf8(l->GetText() ? l->GetText() : ""));
     const XMLElement* effects = d->FirstChildElement("supported_effect");
     for (const XMLElement* e = effects ? effects->FirstChildElement("effect") : nullptr; e;
@@ -93,7 +97,9 @@ bool parseInto(const char* xml, size_t length, LightingDescription* out, QString
         return false;
     }
     if (length > size_t(MAX_DESCRIPTION_BYTES)) {
-        *error = QStringLiteral("description of %1 bytes refused (at most %2)").arg(length).arg(MAX_DESCRIPTION_BYTES);
+        *error = QStringLiteral("description of %1 bytes refused (at most %2)")
+                     .arg(length)
+                     .arg(MAX_DESCRIPTION_BYTES);
         return false;
     }
     tinyxml2::XMLDocument doc;
@@ -143,11 +149,13 @@ std::map<QString, std::unique_ptr<QLibrary>>& libraries() {
 QString checkLightingApi(const lw_lighting_api* api) {
     if (!api) return QStringLiteral("the entry point returned no table");
     if (api->abi != LW_LIGHTING_ABI)
-        return QStringLiteral("table of interface version %1, expected %2").arg(api->abi).arg(LW_LIGHTING_ABI);
+        return QStringLiteral("table of interface version %1, expected %2")
+            .arg(api->abi)
+            .arg(LW_LIGHTING_ABI);
     if (api->size < sizeof(lw_lighting_api))
         return QStringLiteral("table of %1 bytes, expected %2").arg(api->size).arg(sizeof(lw_lighting_api));
-    if (!api->create || !api->add_ref || !api->release || !api->devices || !api->describe || !api->free_text ||
-        !api->set_leds)
+    if (!api->create || !api->add_ref || !api->release || !api->devices || !api->describe ||
+        !api->free_text || !api->set_leds)
         return QStringLiteral("the table lacks a required function");
     return QString();
 }
@@ -175,12 +183,14 @@ QVector<LightingInstance> loadLightingPlugins(const QStringList& paths) {
         std::unique_ptr<QLibrary>& lib = libraries()[path];
         if (!lib) lib = std::make_unique<QLibrary>(path);
         if (!lib->isLoaded() && !lib->load()) {
-            qWarning().noquote() << "lighting service" << path << "skipped: cannot be loaded:" << lib->errorString();
+            qWarning().noquote() << "lighting service" << path
+                                 << "skipped: cannot be loaded:" << lib->errorString();
             continue;
         }
         auto entry = reinterpret_cast<lw_lighting_entry_fn>(lib->resolve(LW_LIGHTING_ENTRY));
         if (!entry) {
-            qWarning().noquote() << "lighting service" << path << "skipped: no entry point" << LW_LIGHTING_ENTRY;
+            qWarning().noquote() << "lighting service" << path << "skipped: no entry point"
+                                 << LW_LIGHTING_ENTRY;
             continue;
         }
         const lw_lighting_api* api = entry();
@@ -230,7 +240,8 @@ bool MemoryLighting::initialise(int code, MemoryModuleTable& table) {
     std::lock_guard<std::mutex> lock(mutex_);
     table.moduleCount = 0;
     table.totalLeds = 0;
-    for (MemoryModule& m : table.modules) m = MemoryModule();
+    for (MemoryModule& m : table.modules)
+        m = MemoryModule();
     matchCount_ = 0;
 
     const QVector<LightingInstance> instances = source_ ? source_() : QVector<LightingInstance>();
@@ -262,7 +273,8 @@ bool MemoryLighting::initialise(int code, MemoryModuleTable& table) {
         uint32_t filled = count;
         const int listed = api->devices(service, devices.data(), &filled);
         bool lies = listed != 0 || filled != count;
-        for (uint32_t i = 0; i < count && !lies; ++i) lies = devices[i] == nullptr;
+        for (uint32_t i = 0; i < count && !lies; ++i)
+            lies = devices[i] == nullptr;
         if (lies) {
             qWarning().noquote() << "lighting service" << inst.label << "skipped: reported" << count
                                  << "devices, then listed" << filled;
@@ -277,7 +289,8 @@ bool MemoryLighting::initialise(int code, MemoryModuleTable& table) {
             char* xml = nullptr;
             kept.push_back(-1);
             if (api->describe(devices[i], &xml) != 0 || !xml) {
-                qWarning().noquote() << "memory lighting:" << inst.label << "device" << i << "gave no description";
+                qWarning().noquote() << "memory lighting:" << inst.label << "device" << i
+                                     << "gave no description";
                 if (xml) api->free_text(xml);
                 continue;
             }
@@ -301,7 +314,8 @@ bool MemoryLighting::initialise(int code, MemoryModuleTable& table) {
             const LightingDescription& record = records_[size_t(kept[i])];
             if (record.devices.isEmpty()) continue;
             const LightingDeviceElement& first = record.devices.first();
-            if (record.type != MEMORY_DEVICE_TYPE || !first.name.contains(QLatin1String(MEMORY_DEVICE_NAME))) continue;
+            if (record.type != MEMORY_DEVICE_TYPE || !first.name.contains(QLatin1String(MEMORY_DEVICE_NAME)))
+                continue;
             if (first.ledCount < 0 || first.ledCount > MEMORY_MODULE_LEDS) {
                 qWarning().noquote() << "memory lighting: module" << first.name << "with" << first.ledCount
                                      << "LEDs left out (at most" << MEMORY_MODULE_LEDS << ")";
@@ -317,7 +331,8 @@ bool MemoryLighting::initialise(int code, MemoryModuleTable& table) {
             MemoryModule& module = table.modules[m];
             module.name = first.name;
             module.ledCount = first.ledCount;
-            for (int led = 0; led < first.ledCount; ++led) module.second[led] = 255;
+            for (int led = 0; led < first.ledCount; ++led)
+                module.second[led] = 255;
             table.totalLeds += first.ledCount;
         }
         if (matchCount_ > 0) {

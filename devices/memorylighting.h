@@ -34,11 +34,11 @@ namespace lw {
 
 constexpr int MEMORY_DEVICE_TYPE = 458752; // 0x70000: the service's memory modules
 constexpr const char* MEMORY_DEVICE_NAME = "ENE_RGB_For_ASUS";
-constexpr int MEMORY_INIT_CODE = 11;      // the only code that initialises
-constexpr int MEMORY_MODULE_LEDS = 12;    // LEDs a module may have at most
-constexpr int MEMORY_MODE_DIRECT = 0;     // set the LEDs to the colour words
-constexpr int MEMORY_MODE_RELEASE = 5;    // hand the LEDs back to the service
-constexpr int MAX_SERVICE_DEVICES = 64;   // a longer device list is refused as nonsense
+constexpr int MEMORY_INIT_CODE = 11;              // the only code that initialises
+constexpr int MEMORY_MODULE_LEDS = 12;            // LEDs a module may have at most
+constexpr int MEMORY_MODE_DIRECT = 0;             // set the LEDs to the colour words
+constexpr int MEMORY_MODE_RELEASE = 5;            // hand the LEDs back to the service
+constexpr int MAX_SERVICE_DEVICES = 64;           // a longer device list is refused as nonsense
 constexpr int MAX_DESCRIPTION_BYTES = 256 * 1024; // a longer description is refused
 constexpr const char* LIGHTING_SERVICES_KEY = "/LightingServices";
 constexpr const char* LIGHTING_FOLDER = "lighting";

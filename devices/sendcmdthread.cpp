@@ -304,7 +304,8 @@ int sendcmdthread::memoryRampCalls(int row, int blockId, int motion) const {
 // module), one colour word per LED, then one set-LEDs call. During a Motion fade-out the
 // words are black at once while the levels still come down.
 void sendcmdthread::send_Command_brawnMem(int on, int module, int blockId, int box, int motion) {
-    if (box != index_ || box != MEMORY_BOX || !project_->memoryPresent.load(std::memory_order_acquire)) return;
+    if (box != index_ || box != MEMORY_BOX || !project_->memoryPresent.load(std::memory_order_acquire))
+        return;
     if (module < 0 || module >= PORTS_PER_BOX || blockId < 0 || blockId >= MAX_BLOCK_IDS) return;
     std::unique_lock<std::mutex> table(memory_.mutex, std::try_to_lock);
     if (!table.owns_lock()) return; // a select command is staging this module's words
@@ -335,9 +336,11 @@ void sendcmdthread::send_Command_brawnMem(int on, int module, int blockId, int b
                 emitted = false;
             }
         } else if (on == 1) {
-            for (int ch = 0; ch < 3; ++ch) out[ch] = ramp(ch, module, i, target[ch], blockId, n);
+            for (int ch = 0; ch < 3; ++ch)
+                out[ch] = ramp(ch, module, i, target[ch], blockId, n);
         } else if (on == 0) {
-            for (int ch = 0; ch < 3; ++ch) fadeOut(ch, module, i, target[ch], blockId, n);
+            for (int ch = 0; ch < 3; ++ch)
+                fadeOut(ch, module, i, target[ch], blockId, n);
         } else {
             emitted = false;
         }
@@ -369,7 +372,8 @@ void sendcmdthread::device_cmdbrawnMem(int box, int module, int state) {
         return;
     }
     for (int k = 0; k < memory_.moduleCount; ++k)
-        lighting_->apply(k, MEMORY_MODE_RELEASE, memory_.modules[k].staged, memory_.modules[k].ledCount, true);
+        lighting_->apply(k, MEMORY_MODE_RELEASE, memory_.modules[k].staged, memory_.modules[k].ledCount,
+                         true);
 }
 
 // ---- select commands ----------------------------------------------------------------------

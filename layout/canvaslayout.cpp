@@ -34,7 +34,8 @@ QVector<RowPlan> planRows(const QVector<int>& memoryLeds, const CanvasBox boxes[
     for (int i = 0; i < memoryLeds.size(); ++i) {
         if (memoryLeds[i] != 5 && memoryLeds[i] != 8) continue;
         if (i >= PORTS_PER_BOX) {
-            qWarning() << "canvas: memory module" << i << "gets no row, the memory box has" << PORTS_PER_BOX << "ports";
+            qWarning() << "canvas: memory module" << i << "gets no row, the memory box has" << PORTS_PER_BOX
+                       << "ports";
             continue;
         }
         add({DEVICE_MEMORY, MEMORY_BOX, i, FAMILY_MEMORY, memoryLeds[i]});

@@ -67,7 +67,8 @@ std::string describe(const lw_lighting_device& d) {
     x += "<id>" + std::to_string(d.position) + "</id>\n<layout>\n";
     x += "<led_count>" + std::to_string(d.leds) + "</led_count>\n";
     x += "<size><width>" + std::to_string(d.leds) + "</width><height>1</height></size>\n<led_name>";
-    for (int i = 0; i < d.leds; ++i) x += "<led>LED" + std::to_string(i + 1) + "</led>";
+    for (int i = 0; i < d.leds; ++i)
+        x += "<led>LED" + std::to_string(i + 1) + "</led>";
     x += "</led_name>\n</layout>\n<supported_effect>\n";
     x += "<effect><name>Static</name><id>0</id><synchronizable>1</synchronizable></effect>\n";
     x += "<effect><name>Breathing</name><id>1</id><synchronizable>0</synchronizable></effect>\n";
@@ -85,7 +86,8 @@ lw_lighting_service* create() {
     if (!modules.empty()) {
         s->devices.reserve(modules.size() + 1); // device pointers stay valid
         s->devices.push_back({s->number, 0, 4, false});
-        for (int leds : modules) s->devices.push_back({s->number, int(s->devices.size()), leds, true});
+        for (int leds : modules)
+            s->devices.push_back({s->number, int(s->devices.size()), leds, true});
     }
     return s;
 }
@@ -105,7 +107,8 @@ int devices(lw_lighting_service* s, lw_lighting_device** out, uint32_t* count) {
         return 0;
     }
     uint32_t n = 0;
-    for (; n < *count && n < s->devices.size(); ++n) out[n] = &s->devices[n];
+    for (; n < *count && n < s->devices.size(); ++n)
+        out[n] = &s->devices[n];
     *count = n;
     return 0;
 }
@@ -133,7 +136,8 @@ int setLeds(lw_lighting_device* d, int mode, const uint32_t* words, int count) {
         c.device = d->position;
         c.mode = mode;
         c.count = count;
-        for (int i = 0; i < count && i < LW_SIM_WORDS && words; ++i) c.words[i] = words[i];
+        for (int i = 0; i < count && i < LW_SIM_WORDS && words; ++i)
+            c.words[i] = words[i];
     }
     ++g_recorded;
     return 0;
@@ -146,8 +150,17 @@ int configure(const char* text) {
 }
 
 const lw_lighting_api kApi = {
-    LW_LIGHTING_ABI, sizeof(lw_lighting_api), "simulated lighting service",
-    create, addRef, release, devices, describeDevice, freeText, setLeds, configure,
+    LW_LIGHTING_ABI,
+    sizeof(lw_lighting_api),
+    "simulated lighting service",
+    create,
+    addRef,
+    release,
+    devices,
+    describeDevice,
+    freeText,
+    setLeds,
+    configure,
 };
 
 } // namespace
@@ -159,7 +172,8 @@ LW_EXPORT const lw_lighting_api* lw_lighting_entry(void) {
 LW_EXPORT int lw_sim_calls(lw_sim_call* out, int max) {
     std::lock_guard<std::mutex> lock(g_mutex);
     const int kept = g_recorded < LW_SIM_MAX_CALLS ? g_recorded : LW_SIM_MAX_CALLS;
-    for (int i = 0; i < kept && i < max && out; ++i) out[i] = g_calls[i];
+    for (int i = 0; i < kept && i < max && out; ++i)
+        out[i] = g_calls[i];
     return g_recorded;
 }
 

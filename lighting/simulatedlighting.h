@@ -28,7 +28,7 @@ typedef struct lw_sim_call {
     int instance; /* 1, 2, ...: the service instance, in order of creation */
     int device;   /* position in that instance's device list */
     int mode;
-    int count;    /* as passed; at most LW_SIM_WORDS words are kept */
+    int count; /* as passed; at most LW_SIM_WORDS words are kept */
     uint32_t words[LW_SIM_WORDS];
 } lw_sim_call;
 

@@ -63,7 +63,8 @@ void cmd_compute::setbrawnmem(int code) {
     if (s->thread() == QThread::currentThread())
         s->setbrawnmem(MEMORY_BOX, code);
     else
-        QMetaObject::invokeMethod(s, [s, code] { s->setbrawnmem(MEMORY_BOX, code); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            s, [s, code] { s->setbrawnmem(MEMORY_BOX, code); }, Qt::QueuedConnection);
 }
 
 void cmd_compute::set_block_led(int red, int green, int blue, int led, int block, int box, int port, int row,

@@ -67,7 +67,8 @@ int fakeDevices(lw_lighting_service*, lw_lighting_device** out, uint32_t* count)
         *count = uint32_t(g_fake->devices.size());
         return 0;
     }
-    for (uint32_t i = 0; i < *count; ++i) out[i] = &g_fake->devices[i];
+    for (uint32_t i = 0; i < *count; ++i)
+        out[i] = &g_fake->devices[i];
     return 0;
 }
 int fakeDescribe(lw_lighting_device* d, char** xml) {
@@ -83,12 +84,17 @@ int fakeSetLeds(lw_lighting_device* d, int mode, const uint32_t* words, int coun
     g_fake->inCall.fetch_sub(1);
     return 0;
 }
-const lw_lighting_api kFakeApi = {LW_LIGHTING_ABI, sizeof(lw_lighting_api), "fake", fakeCreate, fakeReference,
-                                  fakeReference, fakeDevices, fakeDescribe, fakeFree, fakeSetLeds, nullptr};
+const lw_lighting_api kFakeApi = {LW_LIGHTING_ABI, sizeof(lw_lighting_api),
+                                  "fake",          fakeCreate,
+                                  fakeReference,   fakeReference,
+                                  fakeDevices,     fakeDescribe,
+                                  fakeFree,        fakeSetLeds,
+                                  nullptr};
 
 QByteArray description(int type, const QString& name, int leds) {
-    return QStringLiteral("<?xml version=\"1.0\"?><root><version>1.0</version><type>%1</type><device><name>%2</name>"
-                          "<id>3</id><layout><led_count>%3</led_count></layout></device></root>")
+    return QStringLiteral(
+               "<?xml version=\"1.0\"?><root><version>1.0</version><type>%1</type><device><name>%2</name>"
+               "<id>3</id><layout><led_count>%3</led_count></layout></device></root>")
         .arg(type)
         .arg(name)
         .arg(leds)
@@ -109,7 +115,8 @@ QString simulatedPlugin() {
     return binDir("LW_BIN_DIR") + QStringLiteral("/lighting/lwsimlighting.so");
 }
 QString testPlugin(const char* kind) {
-    return binDir("LW_TEST_BIN_DIR") + QStringLiteral("/lighting-test/lwtest_lighting_%1.so").arg(QLatin1String(kind));
+    return binDir("LW_TEST_BIN_DIR") +
+           QStringLiteral("/lighting-test/lwtest_lighting_%1.so").arg(QLatin1String(kind));
 }
 
 // The calls the simulated service recorded.
@@ -146,17 +153,20 @@ class TestMemoryLighting : public QObject {
 
     void useDevices(const QStringList& specs) {
         fake->devices.clear();
-        for (const QString& s : specs) fake->devices.push_back({int(fake->devices.size()), deviceFromSpec(s)});
+        for (const QString& s : specs)
+            fake->devices.push_back({int(fake->devices.size()), deviceFromSpec(s)});
     }
     // Block 1 of module m: LED i gets (10m + i, 100 + i, 200 - i).
     void paint(int module, int leds) {
         LightProject::BoxWrite w = project->writeBox(MEMORY_BOX);
         w.setDeviceRow(module, module);
-        for (int i = 0; i < leds; ++i) w.setLed(module, 1, i, 10 * module + i, 100 + i, 200 - i);
+        for (int i = 0; i < leds; ++i)
+            w.setLed(module, 1, i, 10 * module + i, 100 + i, 200 - i);
     }
     static QVector<uint32_t> painted(int module, int leds) {
         QVector<uint32_t> w;
-        for (int i = 0; i < leds; ++i) w.append(packRgb(10 * module + i, 100 + i, 200 - i));
+        for (int i = 0; i < leds; ++i)
+            w.append(packRgb(10 * module + i, 100 + i, 200 - i));
         return w;
     }
 
@@ -168,7 +178,9 @@ private slots:
         g_fake = fake.get();
         project = std::make_unique<LightProject>();
         lighting = std::make_unique<MemoryLighting>();
-        lighting->setInstanceSource([] { return QVector<LightingInstance>{{QStringLiteral("fake"), &kFakeApi}}; });
+        lighting->setInstanceSource([] {
+            return QVector<LightingInstance>{{QStringLiteral("fake"), &kFakeApi}};
+        });
         sender = std::make_unique<sendcmdthread>(MEMORY_BOX);
         sender->setProject(project.get());
         sender->setLighting(lighting.get());
@@ -189,23 +201,31 @@ private slots:
         QTest::addColumn<QList<int>>("leds");   // LED count of module k
         QTest::addColumn<QList<int>>("driven"); // the service's device that module k drives
         QTest::addColumn<QString>("warning");
-        const QString m5 = QStringLiteral("M|ENE_RGB_For_ASUS_DRAM_0|5"), m8 = QStringLiteral("M|ENE_RGB_For_ASUS_DRAM_1|8");
-        QTest::newRow("only modules: module i is device i") << QStringList{m5, m8} << 11 << QList<int>{5, 8} << QList<int>{0, 1} << "";
+        const QString m5 = QStringLiteral("M|ENE_RGB_For_ASUS_DRAM_0|5"),
+                      m8 = QStringLiteral("M|ENE_RGB_For_ASUS_DRAM_1|8");
+        QTest::newRow("only modules: module i is device i")
+            << QStringList{m5, m8} << 11 << QList<int>{5, 8} << QList<int>{0, 1} << "";
         QTest::newRow("another type is never driven, whatever its name")
-            << QStringList{"65536|ENE_RGB_For_ASUS|8", m5, "458753|ENE_RGB_For_ASUS_DRAM|5"} << 11 << QList<int>{5}
-            << QList<int>{1} << "";
-        QTest::newRow("the name inside a longer name") << QStringList{"M|Kit ENE_RGB_For_ASUS_DRAM slot B|8"} << 11
-                                                       << QList<int>{8} << QList<int>{0} << "";
-        QTest::newRow("a name without it") << QStringList{"M|ENE_RGB_DRAM|5", "M|ene_rgb_for_asus|5"} << 11 << QList<int>{}
-                                           << QList<int>{} << "";
-        QTest::newRow("code 10 initialises nothing") << QStringList{m5} << 10 << QList<int>{} << QList<int>{} << "";
-        QTest::newRow("code 0 initialises nothing") << QStringList{m5} << 0 << QList<int>{} << QList<int>{} << "";
+            << QStringList{"65536|ENE_RGB_For_ASUS|8", m5, "458753|ENE_RGB_For_ASUS_DRAM|5"} << 11
+            << QList<int>{5} << QList<int>{1} << "";
+        QTest::newRow("the name inside a longer name") << QStringList{"M|Kit ENE_RGB_For_ASUS_DRAM slot B|8"}
+                                                       << 11 << QList<int>{8} << QList<int>{0} << "";
+        QTest::newRow("a name without it") << QStringList{"M|ENE_RGB_DRAM|5", "M|ene_rgb_for_asus|5"} << 11
+                                           << QList<int>{} << QList<int>{} << "";
+        QTest::newRow("code 10 initialises nothing")
+            << QStringList{m5} << 10 << QList<int>{} << QList<int>{} << "";
+        QTest::newRow("code 0 initialises nothing")
+            << QStringList{m5} << 0 << QList<int>{} << QList<int>{} << "";
         QTest::newRow("6 and 12 LEDs: modules without a flag")
-            << QStringList{"M|ENE_RGB_For_ASUS_A|6", "M|ENE_RGB_For_ASUS_B|12"} << 11 << QList<int>{6, 12} << QList<int>{0, 1} << "";
+            << QStringList{"M|ENE_RGB_For_ASUS_A|6", "M|ENE_RGB_For_ASUS_B|12"} << 11 << QList<int>{6, 12}
+            << QList<int>{0, 1} << "";
         QTest::newRow("13 LEDs is more than a module holds")
-            << QStringList{"M|ENE_RGB_For_ASUS_A|13", m8} << 11 << QList<int>{8} << QList<int>{1} << "13 LEDs left out";
+            << QStringList{"M|ENE_RGB_For_ASUS_A|13", m8} << 11 << QList<int>{8} << QList<int>{1}
+            << "13 LEDs left out";
         QTest::newRow("a malformed description leaves that device out, the others are driven")
-            << QStringList{"<root><type>458752</type><device><name>ENE_RGB_For_ASUS</name><id>4x</id></device></root>", m5}
+            << QStringList{"<root><type>458752</type><device><name>ENE_RGB_For_ASUS</name><id>4x</id></"
+                           "device></root>",
+                           m5}
             << 11 << QList<int>{5} << QList<int>{1} << "device 0 left out";
     }
     void modulesAndTheDevicesTheyDrive() {
@@ -268,7 +288,8 @@ private slots:
         {
             LightProject::BoxWrite w = project->writeBox(MEMORY_BOX);
             w.setDeviceRow(0, 0);
-            for (int i = 0; i < 5; ++i) w.setLed(0, 1, i, 200, 100, 40);
+            for (int i = 0; i < 5; ++i)
+                w.setLed(0, 1, i, 200, 100, 40);
         }
         {
             LightProject::RowWrite r = project->writeRow(0);
@@ -287,7 +308,8 @@ private slots:
         QCOMPARE(fake->calls.size(), 3);
         QCOMPARE(fake->calls[2].words, QVector<uint32_t>(5, 0u));
         QCOMPARE(preview.size(), 5);
-        for (const QList<QVariant>& p : preview) QCOMPARE(p.mid(0, 3), (QList<QVariant>{0, 0, 0}));
+        for (const QList<QVariant>& p : preview)
+            QCOMPARE(p.mid(0, 3), (QList<QVariant>{0, 0, 0}));
         // Back in the block the ramp climbs from the lowered levels (20, 10, 4).
         sender->send_Command_brawnMem(1, 0, 1, MEMORY_BOX, 1);
         QCOMPARE(fake->calls[3].words, QVector<uint32_t>(5, packRgb(40, 20, 8)));
@@ -367,16 +389,21 @@ private slots:
     // ---- descriptions -----------------------------------------------------------------
 
     void aFullDescriptionIsRead() {
-        const QByteArray xml = "<?xml version=\"1.0\"?>\n<anything>\n <version>2.1</version>\n <type>458752</type>\n"
-                               " <device><name>ENE_RGB_For_ASUS_DRAM</name><id>-7</id>\n"
-                               "  <layout><led_count> 8 </led_count><size><width>8</width><height>1</height></size>\n"
-                               "   <led_name><led>A</led><led>B</led></led_name></layout>\n"
-                               "  <supported_effect><effect><name>Static</name><id>0</id><synchronizable>1</synchronizable></effect>"
-                               "<effect><name>Flash</name><id>2</id><synchronizable>0</synchronizable></effect></supported_effect>\n"
-                               " </device>\n <device><name>second</name></device>\n</anything>";
+        const QByteArray xml =
+            "<?xml version=\"1.0\"?>\n<anything>\n <version>2.1</version>\n <type>458752</type>\n"
+            " <device><name>ENE_RGB_For_ASUS_DRAM</name><id>-7</id>\n"
+            "  <layout><led_count> 8 </led_count><size><width>8</width><height>1</height></size>\n"
+            "   <led_name><led>A</led><led>B</led></led_name></layout>\n"
+            "  "
+            "<supported_effect><effect><name>Static</name><id>0</id><synchronizable>1</synchronizable></"
+            "effect>"
+            "<effect><name>Flash</name><id>2</id><synchronizable>0</synchronizable></effect></"
+            "supported_effect>\n"
+            " </device>\n <device><name>second</name></device>\n</anything>";
         LightingDescription d;
         QString error;
-        QVERIFY2(parseLightingDescription(xml.constData(), size_t(xml.size()), &d, &error), qPrintable(error));
+        QVERIFY2(parseLightingDescription(xml.constData(), size_t(xml.size()), &d, &error),
+                 qPrintable(error));
         QCOMPARE(d.version, QString("2.1"));
         QCOMPARE(d.type, MEMORY_DEVICE_TYPE);
         QCOMPARE(d.devices.size(), 2);
@@ -400,33 +427,41 @@ private slots:
         QTest::addColumn<bool>("read");
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("leds");
-        QTest::newRow("missing elements read 0") << QByteArray("<root><device><layout/></device></root>") << true << 0 << 0;
+        QTest::newRow("missing elements read 0")
+            << QByteArray("<root><device><layout/></device></root>") << true << 0 << 0;
         QTest::newRow("no device") << QByteArray("<root><type>458752</type></root>") << true << 458752 << -1;
-        QTest::newRow("lowest int") << QByteArray("<root><type>-2147483648</type></root>") << true << INT_MIN << -1;
-        QTest::newRow("highest int") << QByteArray("<root><type>+2147483647</type></root>") << true << INT_MAX << -1;
+        QTest::newRow("lowest int") << QByteArray("<root><type>-2147483648</type></root>") << true << INT_MIN
+                                    << -1;
+        QTest::newRow("highest int") << QByteArray("<root><type>+2147483647</type></root>") << true << INT_MAX
+                                     << -1;
         QTest::newRow("above int") << QByteArray("<root><type>2147483648</type></root>") << false << 0 << 0;
-        QTest::newRow("far above int") << QByteArray("<root><type>99999999999999999999999</type></root>") << false << 0 << 0;
-        QTest::newRow("trailing letters") << QByteArray("<root><type>458752x</type></root>") << false << 0 << 0;
+        QTest::newRow("far above int")
+            << QByteArray("<root><type>99999999999999999999999</type></root>") << false << 0 << 0;
+        QTest::newRow("trailing letters")
+            << QByteArray("<root><type>458752x</type></root>") << false << 0 << 0;
         QTest::newRow("hexadecimal") << QByteArray("<root><type>0x70000</type></root>") << false << 0 << 0;
         QTest::newRow("fraction") << QByteArray("<root><type>1.5</type></root>") << false << 0 << 0;
         QTest::newRow("empty integer element") << QByteArray("<root><type></type></root>") << false << 0 << 0;
         QTest::newRow("sign alone") << QByteArray("<root><type>-</type></root>") << false << 0 << 0;
-        QTest::newRow("bad led_count") << QByteArray("<root><device><layout><led_count>five</led_count></layout></device></root>")
-                                       << false << 0 << 0;
-        QTest::newRow("bad effect id")
-            << QByteArray("<root><device><supported_effect><effect><id>1e3</id></effect></supported_effect></device></root>")
+        QTest::newRow("bad led_count")
+            << QByteArray("<root><device><layout><led_count>five</led_count></layout></device></root>")
             << false << 0 << 0;
+        QTest::newRow("bad effect id") << QByteArray("<root><device><supported_effect><effect><id>1e3</id></"
+                                                     "effect></supported_effect></device></root>")
+                                       << false << 0 << 0;
         QTest::newRow("not XML") << QByteArray("ENE_RGB_For_ASUS 458752") << false << 0 << 0;
         QTest::newRow("unclosed") << QByteArray("<root><type>458752</type>") << false << 0 << 0;
         QTest::newRow("empty") << QByteArray() << false << 0 << 0;
         QTest::newRow("binary") << QByteArray("\x01\xff\xfe<\x00>", 6) << false << 0 << 0;
         QByteArray deep;
-        for (int i = 0; i < 100000; ++i) deep += "<a>";
+        for (int i = 0; i < 100000; ++i)
+            deep += "<a>";
         QTest::newRow("deeply nested") << deep << false << 0 << 0;
         const QByteArray deepClosed =
             "<root>" + QByteArray("<a>").repeated(5000) + QByteArray("</a>").repeated(5000) + "</root>";
         QTest::newRow("deeply nested inside the root") << deepClosed << false << 0 << 0;
-        QTest::newRow("1 MB") << "<root><version>" + QByteArray(1 << 20, 'x') + "</version><type>458752</type></root>"
+        QTest::newRow("1 MB") << "<root><version>" + QByteArray(1 << 20, 'x') +
+                                     "</version><type>458752</type></root>"
                               << false << 0 << 0;
     }
     void descriptions() {
@@ -448,7 +483,8 @@ private slots:
     // out, the rest of the list still read.
     void hostileDescriptionsFromAService() {
         QByteArray deep;
-        for (int i = 0; i < 50000; ++i) deep += "<device>";
+        for (int i = 0; i < 50000; ++i)
+            deep += "<device>";
         useDevices({QString::fromLatin1("<root>" + deep), QString::fromLatin1(QByteArray(3 << 20, '<')),
                     QStringLiteral("M|ENE_RGB_For_ASUS|8")});
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("device 0 left out"));
@@ -476,18 +512,22 @@ private slots:
             ini.setValue(LIGHTING_SERVICES_KEY, QStringList{"plugins/missing.so", "/abs/x.so"});
         }
         QCOMPARE(lightingPluginPaths(app.path()),
-                 (QStringList{app.path() + "/plugins/missing.so", "/abs/x.so", app.path() + "/lighting/b_simulated.so"}));
+                 (QStringList{app.path() + "/plugins/missing.so", "/abs/x.so",
+                              app.path() + "/lighting/b_simulated.so"}));
 
         {
             QSettings ini(appPaths().fanIniPath, QSettings::IniFormat);
-            ini.setValue(LIGHTING_SERVICES_KEY, QStringList{binDir("LW_TEST_BIN_DIR") + "/lighting-test/missing.so",
-                                                            testPlugin("noentry"), testPlugin("badtable"),
-                                                            testPlugin("liar"), simulatedPlugin()});
+            ini.setValue(LIGHTING_SERVICES_KEY,
+                         QStringList{binDir("LW_TEST_BIN_DIR") + "/lighting-test/missing.so",
+                                     testPlugin("noentry"), testPlugin("badtable"), testPlugin("liar"),
+                                     simulatedPlugin()});
         }
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("missing.so skipped: cannot be loaded"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("noentry.so skipped: no entry point"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("badtable.so skipped: table of interface version 99"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("liar.so skipped: reported 3 devices, then listed 1"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("badtable.so skipped: table of interface version 99"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("liar.so skipped: reported 3 devices, then listed 1"));
         MemoryLighting plugins; // the default source
         plugins.setSimulatedModules(QStringLiteral("8,5"));
         MemoryModuleTable table;
@@ -554,7 +594,8 @@ private slots:
         paint(0, 5);
         paint(1, 8);
         clearSimulatedCalls();
-        for (int x = 10; x < 13; ++x) cmd.receive_frame(x);
+        for (int x = 10; x < 13; ++x)
+            cmd.receive_frame(x);
         QVector<lw_sim_call> calls = simulatedCalls();
         QCOMPARE(calls.size(), 6);
         for (int k = 0; k < calls.size(); ++k) {
@@ -586,7 +627,8 @@ private slots:
         paths.colourIniPath = dir.filePath("Customizationcolor.ini");
         paths.documentsDir = dir.filePath("Documents");
         setAppPaths(paths);
-        QSettings(paths.fanIniPath, QSettings::IniFormat).setValue(LIGHTING_SERVICES_KEY, QStringList{simulatedPlugin()});
+        QSettings(paths.fanIniPath, QSettings::IniFormat)
+            .setValue(LIGHTING_SERVICES_KEY, QStringList{simulatedPlugin()});
         DeviceRegistry::instance().setTransport(std::make_unique<VirtualRig>(VirtualRig::defaultBoxes()));
         LightProject& p = LightProject::instance();
         p.reset();
@@ -628,7 +670,8 @@ private slots:
         QVERIFY(w.timeBar()->editor().isPlaying());
         auto played = [] {
             for (const lw_sim_call& c : simulatedCalls())
-                if (c.device == 2 && c.mode == 0 && c.count == 8 && c.words[2] == packRgb(0, 0, 255)) return true;
+                if (c.device == 2 && c.mode == 0 && c.count == 8 && c.words[2] == packRgb(0, 0, 255))
+                    return true;
             return false;
         };
         QTRY_VERIFY(played());
