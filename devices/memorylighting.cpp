@@ -216,6 +216,13 @@ MemoryLighting::MemoryLighting() {
     };
 }
 
+MemoryLighting::~MemoryLighting() {
+    for (const Held& h : held_) {
+        h.api->release(h.service); // the reference of create
+        h.api->release(h.service); // and the one added
+    }
+}
+
 MemoryLighting& MemoryLighting::instance() {
     static MemoryLighting* lighting = new MemoryLighting; // never freed: services stay referenced
     return *lighting;

@@ -107,6 +107,8 @@ struct MemoryModuleTable {
 class MemoryLighting {
 public:
     MemoryLighting();
+    // Drops the references held (the process-wide one is never destroyed).
+    ~MemoryLighting();
     MemoryLighting(const MemoryLighting&) = delete;
     MemoryLighting& operator=(const MemoryLighting&) = delete;
 
