@@ -26,70 +26,14 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace lw;
 
-// ---- an in-process service ------------------------------------------------------------------
-
-struct lw_lighting_service {
-    int unused;
-};
-struct lw_lighting_device {
-    int position;
-    QByteArray xml;
-};
+#include "devices/fakelightingservice.h"
 
 namespace {
-
-struct FakeCall {
-    int device, mode;
-    QVector<uint32_t> words;
-};
-
-struct FakeService {
-    lw_lighting_service service{};
-    std::vector<lw_lighting_device> devices;
-    QVector<FakeCall> calls;
-    int creates = 0;
-    std::atomic<int> inCall{0};
-    std::atomic<bool> overlapped{false};
-};
-FakeService* g_fake = nullptr;
-
-lw_lighting_service* fakeCreate() {
-    ++g_fake->creates;
-    return &g_fake->service;
-}
-void fakeReference(lw_lighting_service*) {}
-int fakeDevices(lw_lighting_service*, lw_lighting_device** out, uint32_t* count) {
-    if (!out) {
-        *count = uint32_t(g_fake->devices.size());
-        return 0;
-    }
-    for (uint32_t i = 0; i < *count; ++i)
-        out[i] = &g_fake->devices[i];
-    return 0;
-}
-int fakeDescribe(lw_lighting_device* d, char** xml) {
-    *xml = qstrdup(d->xml.constData());
-    return 0;
-}
-void fakeFree(char* text) {
-    delete[] text;
-}
-int fakeSetLeds(lw_lighting_device* d, int mode, const uint32_t* words, int count) {
-    if (g_fake->inCall.fetch_add(1) != 0) g_fake->overlapped = true;
-    g_fake->calls.append({d->position, mode, QVector<uint32_t>(words, words + count)});
-    g_fake->inCall.fetch_sub(1);
-    return 0;
-}
-const lw_lighting_api kFakeApi = {LW_LIGHTING_ABI, sizeof(lw_lighting_api),
-                                  "fake",          fakeCreate,
-                                  fakeReference,   fakeReference,
-                                  fakeDevices,     fakeDescribe,
-                                  fakeFree,        fakeSetLeds,
-                                  nullptr};
 
 QByteArray description(int type, const QString& name, int leds) {
     return QStringLiteral(
@@ -346,44 +290,6 @@ private slots:
         QCOMPARE(fake->calls[1].device, 1);
         QCOMPARE(fake->calls[1].mode, MEMORY_MODE_RELEASE);
         QCOMPARE(fake->calls[1].words, QVector<uint32_t>(8, 0xFFu));
-    }
-
-    // Frames on the memory sender's own thread while the GUI thread selects, releases and
-    // initialises again: no two calls into the service at once, and every call carries the
-    // LED count of the device it goes to.
-    void selectAndInitialiseWhilePlaying() {
-        useDevices({QStringLiteral("M|ENE_RGB_For_ASUS_0|5"), QStringLiteral("M|ENE_RGB_For_ASUS_1|8")});
-        {
-            cmd_compute cmd(*project, cmd_compute::SenderThreads::Own);
-            cmd.sender(MEMORY_BOX)->setLighting(lighting.get());
-            cmd.setbrawnmem(MEMORY_INIT_CODE);
-            project->deviceCount = 2;
-            for (int m = 0; m < 2; ++m) {
-                cmd.assign_row(MEMORY_BOX, m, m, FAMILY_MEMORY);
-                paint(m, m == 0 ? 5 : 8);
-                LightProject::RowWrite w = project->writeRow(m);
-                w->b_x1[1] = 5;
-                w->b_x2[1] = 3000;
-                w->block_motion[1] = uint8_t(m);
-                w->block_id = 2;
-            }
-            QTRY_VERIFY(project->memoryPresent.load());
-            MemoryModuleTable pageTable;
-            for (int i = 0; i < 400; ++i) {
-                cmd.receive_frame(10 + i);
-                cmd.send_select_cmd(0, MEMORY_BOX, i % 2, FAMILY_MEMORY, i % 3);
-                if (i % 100 == 0) QVERIFY(lighting->initialise(MEMORY_INIT_CODE, pageTable));
-                if (i % 50 == 0) cmd.setbrawnmem(MEMORY_INIT_CODE);
-            }
-            QTRY_VERIFY(cmd.sender(MEMORY_BOX)->queuedCallsRun() > 100);
-        }
-        QVERIFY(!fake->overlapped);
-        int frames = 0;
-        for (const FakeCall& c : fake->calls) {
-            QCOMPARE(c.words.size(), c.device == 0 ? 5 : 8);
-            if (c.mode == MEMORY_MODE_DIRECT && c.words.value(0) != 0xFFu && c.words.value(0) != 0u) ++frames;
-        }
-        QVERIFY(frames > 0);
     }
 
     // ---- descriptions -----------------------------------------------------------------
