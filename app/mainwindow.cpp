@@ -6,6 +6,7 @@
 #include "app/editorkeys.h"
 #include "app/palette.h"
 #include "devices/hotplug.h"
+#include "devices/memorylighting.h"
 #include "layout/canvaslayout.h"
 #include "layout/canvaswiring.h"
 #include "layout/controller_view.h"
@@ -129,6 +130,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     controllerView_ = new Controller_view(nullptr, this);
     controllerView_->setGeometry(0, 30, lw::WINDOW_START_WIDTH, lw::WINDOW_START_HEIGHT - 30);
     connect(controllerView_, &Controller_view::controller_close, this, &MainWindow::view_off);
+    // The memory modules: the page asks the lighting service, the memory sender follows.
+    connect(controllerView_, &Controller_view::set_brawnmem, timebar_, &TimeBar::setbrawnmem);
+    controllerView_->setbrawnmem(lw::MEMORY_INIT_CODE);
     connect(this, &MainWindow::returnToSetup, this, &MainWindow::showSetupPage);
 
     // Devices coming and going.
@@ -197,7 +201,7 @@ void MainWindow::view_off() {
         for (int port = 0; port < lw::PORTS_PER_BOX; ++port) boxes[slot].codes[port] = b.codes[port];
     }
     const lw::DeviceCounters& counters = lw::deviceCounters();
-    const QVector<int> memory(counters.memory, 5);
+    const QVector<int> memory = counters.memory > 0 ? controllerView_->memoryLeds() : QVector<int>();
     const QVector<lw::RowPlan> rows = lw::planRows(memory, boxes, counters.keyboard > 0);
     names_->clear_device();
     names_->set_dx_pair(counters.dxWaterBlocks, counters.dxFans);

@@ -20,7 +20,7 @@ constexpr int clamp255(int v) {
 
 sendcmdthread::sendcmdthread(int index, QObject* parent)
     : QThread(parent), index_(index), project_(&LightProject::instance()),
-      registry_(&DeviceRegistry::instance()) {}
+      registry_(&DeviceRegistry::instance()), lighting_(&MemoryLighting::instance()) {}
 
 // ---- frame calls ------------------------------------------------------------------------
 
@@ -284,8 +284,109 @@ void sendcmdthread::send_Command_t20GT(int on, int blockId, int box, int motion)
 
 // ---- memory modules: served by the lighting-service client -------------------------------
 
-void sendcmdthread::send_Command_brawnMem(int, int, int, int, int) {}
-void sendcmdthread::device_cmdbrawnMem(int, int, int) {}
+void sendcmdthread::setbrawnmem(int box, int code) {
+    if (box != index_) return;
+    const bool found = lighting_->initialise(code, memory_); // another code leaves the table
+    project_->memoryPresent.store(true, std::memory_order_release);
+    qDebug() << "isconnected" << found;
+    std::lock_guard<std::mutex> lock(memory_.mutex);
+    qDebug() << "DRAM number : " << memory_.moduleCount;
+    for (int m = 0; m < MAX_MEMORY_MODULES; ++m) {
+        const int leds = m < memory_.moduleCount ? memory_.modules[m].ledCount : 0;
+        project_->memoryFiveLeds[m].store(leds == 5, std::memory_order_relaxed);
+        project_->memoryEightLeds[m].store(leds == 8, std::memory_order_relaxed);
+    }
+}
+
+// Ramp length of a block: a quarter of its stored length, at least one call.
+int sendcmdthread::memoryRampCalls(int row, int blockId, int motion) const {
+    if (motion == 0 || row < 0 || row >= MAX_ROWS) return 1;
+    const int scale = std::max(1, project_->scale.load(std::memory_order_relaxed));
+    int x1 = 0, x2 = 0;
+    {
+        LightProject::RowRead blocks = project_->readRow(row);
+        x1 = blocks->b_x1[blockId];
+        x2 = blocks->b_x2[blockId];
+    }
+    const int n = (x2 / scale - x1 / scale) / 4;
+    return n == 0 ? 1 : n;
+}
+
+// One frame of one module: the levels of each LED as for the controller families (port =
+// module), one colour word per LED, then one set-LEDs call. During a Motion fade-out the
+// words are black at once while the levels still come down.
+void sendcmdthread::send_Command_brawnMem(int on, int module, int blockId, int box, int motion) {
+    if (box != index_ || box != MEMORY_BOX || !project_->memoryPresent.load(std::memory_order_acquire))
+        return;
+    if (module < 0 || module >= PORTS_PER_BOX || blockId < 0 || blockId >= MAX_BLOCK_IDS) return;
+    std::unique_lock<std::mutex> table(memory_.mutex, std::try_to_lock);
+    if (!table.owns_lock()) return; // a select command is staging this module's words
+    const int leds = module < memory_.moduleCount ? memory_.modules[module].ledCount : 0;
+    if (leds <= 0) return;
+
+    int row = 0;
+    {
+        LightProject::BoxRead colours = project_->readBox(box);
+        colours.copyBlock(module, blockId, colours_, leds);
+        row = colours.record().ports[module].deviceRow;
+    }
+    const int n = memoryRampCalls(row, blockId, motion);
+    const bool fading = motion != 0 && on == 0;
+    const bool refresh = previewRefresh(module, row);
+    for (int i = 0; i < leds; ++i) {
+        const uint32_t c = colours_[i];
+        const int target[3] = {rgbRed(c), rgbGreen(c), rgbBlue(c)};
+        int out[3] = {0, 0, 0};
+        bool emitted = true;
+        if (motion == 0) {
+            if (on == 1 || on == 0) {
+                for (int ch = 0; ch < 3; ++ch) {
+                    level_[ch][module][i] = on == 1 ? target[ch] : 0;
+                    out[ch] = level_[ch][module][i];
+                }
+            } else {
+                emitted = false;
+            }
+        } else if (on == 1) {
+            for (int ch = 0; ch < 3; ++ch)
+                out[ch] = ramp(ch, module, i, target[ch], blockId, n);
+        } else if (on == 0) {
+            for (int ch = 0; ch < 3; ++ch)
+                fadeOut(ch, module, i, target[ch], blockId, n);
+        } else {
+            emitted = false;
+        }
+        memoryWords_[i] = fading ? 0u : packRgb(out[RED], out[GREEN], out[BLUE]);
+        if (emitted && previewChanged(shown_[module][i], out[RED], out[GREEN], out[BLUE], refresh))
+            emit send_rgb(out[RED], out[GREEN], out[BLUE], i, row);
+    }
+    MemoryModule& m = memory_.modules[module];
+    std::copy(memoryWords_, memoryWords_ + leds, m.staged);
+    std::fill(m.brightness, m.brightness + leds, 1.0f);
+    lighting_->apply(module, MEMORY_MODE_DIRECT, m.staged, leds, false);
+}
+
+// Select (1: red, 0: dark) one module, one service call per LED as the words are staged;
+// any other state hands every module back to the service with its last staged words.
+void sendcmdthread::device_cmdbrawnMem(int box, int module, int state) {
+    if (index_ != MEMORY_BOX) return;
+    qDebug() << "device_cmdbrawnMem" << box << module << state;
+    std::lock_guard<std::mutex> lock(memory_.mutex);
+    if (state == 0 || state == 1) {
+        if (module < 0 || module >= memory_.moduleCount) return;
+        MemoryModule& m = memory_.modules[module];
+        const uint32_t word = state == 1 ? 0x000000FFu : 0u;
+        for (int i = 0; i < m.ledCount; ++i) {
+            std::fill(m.staged, m.staged + m.ledCount, word);
+            std::fill(m.brightness, m.brightness + m.ledCount, 1.0f);
+            lighting_->apply(module, MEMORY_MODE_DIRECT, m.staged, m.ledCount, true);
+        }
+        return;
+    }
+    for (int k = 0; k < memory_.moduleCount; ++k)
+        lighting_->apply(k, MEMORY_MODE_RELEASE, memory_.modules[k].staged, memory_.modules[k].ledCount,
+                         true);
+}
 
 // ---- select commands ----------------------------------------------------------------------
 

@@ -14,7 +14,12 @@
 //    The two locks are never held together.
 //  * All output to a box goes through the registry's output lock of that box (see
 //    devices/deviceregistry.h).
+//  * Memory modules (sender 17): setbrawnmem and the frame calls run on the sender's thread,
+//    device_cmdbrawnMem on the GUI thread; the module table is guarded by its own mutex and
+//    every service call by the lighting service's (devices/memorylighting.h). A frame only
+//    tries both locks and is skipped while a select command or an initialisation holds one.
 #include "devices/keyboard.h"
+#include "devices/memorylighting.h"
 #include "devices/reports.h"
 #include "timeline/lightproject.h"
 #include "timeline/previewbuffer.h"
@@ -41,6 +46,9 @@ public:
     // send_rgb per LED (set before the sender's thread runs frames; null: send_rgb).
     void setPreview(lw::PreviewBuffer* preview) { preview_ = preview; }
     void setRegistry(lw::DeviceRegistry* registry) { registry_ = registry; }
+    void setLighting(lw::MemoryLighting* lighting) { lighting_ = lighting; }
+    // The memory modules this sender drives (initialised on sender 17 only).
+    lw::MemoryModuleTable& memoryTable() { return memory_; }
 
     // Select commands (called directly from the GUI thread): light a whole port or clear it.
     void device_cmd(int box, int port, int on);
@@ -86,6 +94,9 @@ public slots:
     void send_Command_API(int box, int port, int blockId, int on, int motion);
     void send_Command_t20GT(int on, int blockId, int box, int motion);
     void send_Command_brawnMem(int on, int module, int blockId, int box, int motion);
+    // Sender 17 (box equal to the index): initialises the lighting service with code, marks
+    // the memory modules present in the model and sets their 5-LED and 8-LED flags.
+    void setbrawnmem(int box, int code);
 
 private:
     static constexpr int RAMP_LEDS = lw::MAX_LEDS; // ramp steps and blocks per port
@@ -139,4 +150,11 @@ private:
     uint8_t report_[lw::API_TRANSFER] = {}; // large enough for every family's frame
     uint8_t reply_[lw::REPLY_SIZE] = {};
     uint8_t keyReport_[lw::KEYBOARD_REPORT] = {};
+
+    // Memory modules: the lighting service (the process-wide one unless set) and the module
+    // table; a frame's colour words are built in memoryWords_.
+    int memoryRampCalls(int row, int blockId, int motion) const;
+    lw::MemoryLighting* lighting_;
+    lw::MemoryModuleTable memory_;
+    uint32_t memoryWords_[lw::MEMORY_MODULE_LEDS] = {};
 };

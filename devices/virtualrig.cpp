@@ -3,6 +3,9 @@
 #include "devices/keyboard.h"
 #include "devices/reports.h"
 #include "timeline/lightproject.h"
+#include "app/appglobals.h"
+
+#include <QSettings>
 
 #include <algorithm>
 #include <cstring>
@@ -293,6 +296,13 @@ void VirtualRig::unplug(int family, int box) {
         std::lock_guard<std::mutex> lock(b->lock);
         b->stats.unplugged = true;
     }
+}
+
+QString VirtualRig::memorySpec() const {
+    if (!memorySpec_.isEmpty()) return memorySpec_;
+    const QSettings ini(appPaths().fanIniPath, QSettings::IniFormat);
+    const QString stored = ini.value(QLatin1String(MEMORY_KEY)).toString().trimmed();
+    return stored.isEmpty() ? QString::fromLatin1(DEFAULT_MEMORY) : stored;
 }
 
 } // namespace lw

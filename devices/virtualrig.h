@@ -38,6 +38,14 @@ public:
     static bool parseSpec(const QString& spec, std::vector<VirtualBoxSpec>* boxes, bool* keyboard,
                           QString* error);
 
+    // The memory modules the simulated lighting service shows while this rig is in use: a
+    // list of LED counts ("5,8": a 5-LED and an 8-LED module; "0": none). The setting
+    // "/VirtualMemory" in Fanpositionini.ini, when present, takes the place of the default.
+    static constexpr const char* DEFAULT_MEMORY = "5,8";
+    static constexpr const char* MEMORY_KEY = "/VirtualMemory";
+    QString memorySpec() const;
+    void setMemorySpec(const QString& spec) { memorySpec_ = spec; }
+
     const char* name() const override { return "virtual rig"; }
     OpenResult openHid(uint16_t vendor, uint16_t product) override;
     OpenResult openUsb(uint16_t vendor, uint16_t product, int claimInterface) override;
@@ -71,6 +79,7 @@ private:
     std::shared_ptr<Box> find(int family, int box) const;
     std::vector<std::shared_ptr<Box>> boxes_;
     std::shared_ptr<Box> keyboard_;
+    QString memorySpec_; // GUI thread; empty: the setting or the default
 };
 
 } // namespace lw

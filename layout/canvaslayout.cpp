@@ -29,9 +29,16 @@ QVector<RowPlan> planRows(const QVector<int>& memoryLeds, const CanvasBox boxes[
         }
         rows.append(r);
     };
+    // Module i is port i of the memory box: a module of an unknown kind (neither 5 nor 8
+    // LEDs) gets no container, and the box has PORTS_PER_BOX ports.
     for (int i = 0; i < memoryLeds.size(); ++i) {
-        const int leds = memoryLeds[i] == 8 ? 8 : 5;
-        add({DEVICE_MEMORY, MEMORY_BOX, i, FAMILY_MEMORY, leds});
+        if (memoryLeds[i] != 5 && memoryLeds[i] != 8) continue;
+        if (i >= PORTS_PER_BOX) {
+            qWarning() << "canvas: memory module" << i << "gets no row, the memory box has" << PORTS_PER_BOX
+                       << "ports";
+            continue;
+        }
+        add({DEVICE_MEMORY, MEMORY_BOX, i, FAMILY_MEMORY, memoryLeds[i]});
     }
     for (int code : CANVAS_CODE_ORDER)
         for (int b = 0; b < MAX_CONTROLLER_BOXES; ++b) {

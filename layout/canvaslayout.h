@@ -34,8 +34,8 @@ struct RowPlan {
 // The order in which port devices get their rows.
 extern const int CANVAS_CODE_ORDER[19];
 
-// Rows in the canvas's order: memory modules first (one per entry of memoryLeds, 5 or 8
-// LEDs), then port devices code by code over the enabled boxes 0..15 and ports 0..4, the
+// Rows in the canvas's order: memory modules first (module i on port i of the memory box,
+// for each entry of memoryLeds that is 5 or 8), then port devices code by code over the enabled boxes 0..15 and ports 0..4, the
 // keyboard last. At most MAX_ROWS rows; the rest are dropped with a log line.
 QVector<RowPlan> planRows(const QVector<int>& memoryLeds, const CanvasBox boxes[16], bool keyboard);
 

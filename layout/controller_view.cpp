@@ -1,6 +1,7 @@
 #include "layout/controller_view.h"
 
 #include "app/appglobals.h"
+#include "devices/memorylighting.h"
 #include "devices/sendcmdthread.h"
 #include "layout/configgeometry.h"
 #include "layout/controllerbox.h"
@@ -50,7 +51,6 @@ namespace {
 
 constexpr int RESCAN_INTERVAL_MS = 5000;
 constexpr int MEMORY_CHECK_NAME = MEMORY_BOX; // the memory modules' check box is named "17"
-constexpr int MEMORY_INIT_CODE = 11;
 
 const char* const kPortStyle =
     "QPushButton{background: rgb(70, 70, 70);border: 1px solid rgb(106, 106, 102);color: rgb(220, 220, 220);"
@@ -383,6 +383,7 @@ void Controller_view::rescan_function() {
 
 void Controller_view::use_virtual_rig() {
     if (!discovery_->enableVirtualRig()) return;
+    setbrawnmem(MEMORY_INIT_CODE); // the rig's simulated memory modules
     flash_cmd();
 }
 
@@ -747,6 +748,17 @@ void Controller_view::setbrawnmem(int code) {
         return;
     }
     showMemoryBox();
+    // Memory modules are something found: the page is no longer empty.
+    if (warning_kind_ == Warning::NotFound) {
+        rescanTimer_.stop();
+        showWarning(Warning::None);
+    }
+}
+
+QVector<int> Controller_view::memoryLeds() const {
+    QVector<int> leds = discovery_->memoryModuleLeds();
+    leds.resize(memoryModules_); // a module whose count is not known gets no container
+    return leds;
 }
 
 void Controller_view::showMemoryBox() {

@@ -61,6 +61,8 @@ public:
     bool caseListOpen() const { return caseListOpen_; }
     bool keyboardPresent() const { return keyboardPresent_; }
     int memoryModules() const { return memoryModules_; }
+    // The LED count of each memory module found, in module order (0 where not known).
+    QVector<int> memoryLeds() const;
     bool rescanTimerActive() const { return rescanTimer_.isActive(); }
     QList<ControllerBox*> controllerBoxes() const { return boxes_; }
     warning_view* warningView() const { return warning_; }

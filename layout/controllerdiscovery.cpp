@@ -2,6 +2,7 @@
 
 #include "devices/deviceregistry.h"
 #include "devices/discovery.h"
+#include "devices/memorylighting.h"
 #include "devices/sendcmdthread.h"
 #include "devices/virtualrig.h"
 
@@ -28,10 +29,23 @@ public:
         return scan;
     }
 
+    // The page's own module table; the virtual rig, when in use, brings simulated modules.
     int memoryModules(int code) override {
-        // No memory lighting service on this system yet: no modules.
-        qDebug() << "brawnmem_init" << code << 0;
-        return 0;
+        MemoryLighting& lighting = MemoryLighting::instance();
+        auto* rig = dynamic_cast<VirtualRig*>(&DeviceRegistry::instance().transport());
+        lighting.setSimulatedModules(rig ? rig->memorySpec() : QString());
+        const bool found = lighting.initialise(code, memory_);
+        std::lock_guard<std::mutex> lock(memory_.mutex);
+        const int modules = found ? memory_.moduleCount : 0;
+        lighting.publishModules(modules);
+        return modules;
+    }
+
+    QVector<int> memoryModuleLeds() const override {
+        std::lock_guard<std::mutex> lock(memory_.mutex);
+        QVector<int> leds;
+        for (int m = 0; m < memory_.moduleCount; ++m) leds.append(memory_.modules[m].ledCount);
+        return leds;
     }
 
     // The rig may also have been chosen at start-up.
@@ -45,6 +59,9 @@ public:
         qDebug() << "ControllerDiscovery: switched to the virtual rig";
         return true;
     }
+
+private:
+    mutable MemoryModuleTable memory_;
 };
 
 } // namespace

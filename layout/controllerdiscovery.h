@@ -10,6 +10,7 @@
 #include "timeline/lightproject.h"
 
 #include <QStringList>
+#include <QVector>
 
 #include <array>
 #include <memory>
@@ -34,6 +35,8 @@ public:
     // Asks the memory lighting service for modules (the initialisation code is passed on);
     // the number of modules found.
     virtual int memoryModules(int code) = 0;
+    // The LED count of each module the last memoryModules call found, in module order.
+    virtual QVector<int> memoryModuleLeds() const { return {}; }
     // The emulated rig, for working without hardware.
     virtual bool virtualRigActive() const = 0;
     virtual bool enableVirtualRig() = 0;

@@ -58,6 +58,15 @@ void cmd_compute::release_rows() {
     }
 }
 
+void cmd_compute::setbrawnmem(int code) {
+    sendcmdthread* s = senders_[MEMORY_BOX];
+    if (s->thread() == QThread::currentThread())
+        s->setbrawnmem(MEMORY_BOX, code);
+    else
+        QMetaObject::invokeMethod(
+            s, [s, code] { s->setbrawnmem(MEMORY_BOX, code); }, Qt::QueuedConnection);
+}
+
 void cmd_compute::set_block_led(int red, int green, int blue, int led, int block, int box, int port, int row,
                                 int family) {
     if (!project_.set_block_led(red, green, blue, led, block, box, port, row, family)) return;

@@ -62,6 +62,9 @@ public:
     // Forgets every row's registration, for when the rows are built anew from another
     // controller configuration.
     void release_rows();
+    // Hands the memory initialisation code to the memory sender (box 17), queued to its
+    // thread, which initialises the lighting service with it.
+    void setbrawnmem(int code);
 
     sendcmdthread* sender(int index) const;
     // The senders' live preview: the newest colours of each row, for the GUI to take.

@@ -228,6 +228,11 @@ void LightProject::clearAllBlocks() {
 }
 
 void LightProject::reset() {
+    memoryPresent = false;
+    for (int m = 0; m < MAX_MEMORY_MODULES; ++m) {
+        memoryFiveLeds[m] = false;
+        memoryEightLeds[m] = false;
+    }
     for (int r = 0; r < MAX_ROWS; ++r) {
         RowWrite w = writeRow(r);
         *w = RowBlocks();

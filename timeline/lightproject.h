@@ -60,6 +60,7 @@ constexpr int SNAPSHOT_LEDS = 180;          // LEDs kept per block in an undo sn
 constexpr int MAX_LEDS = 180;               // LED indices 0..179 can hold a colour
 constexpr int KEYBOARD_BOX = 16;
 constexpr int MEMORY_BOX = 17;
+constexpr int MAX_MEMORY_MODULES = 8;       // memory modules the lighting service may drive
 constexpr int ZOOM_LEVELS[] = {1, 2, 4, 8};
 
 // Family codes stored in DeviceRecord::Product.
@@ -273,6 +274,13 @@ public:
     std::atomic<int> block_unit{BLOCK_UNIT_START};
     std::atomic<bool> edit_pending{false};
     std::atomic<int> redLineX{TIMELINE_ORIGIN_X};
+
+    // Memory modules, written by the memory sender (sender 17) when it initialises the
+    // lighting service, read by the timeline and the main window: present once that ran,
+    // and per module whether it has 5 or 8 LEDs.
+    std::atomic<bool> memoryPresent{false};
+    std::atomic<bool> memoryFiveLeds[MAX_MEMORY_MODULES] = {};
+    std::atomic<bool> memoryEightLeds[MAX_MEMORY_MODULES] = {};
 
     UndoList undo;
 

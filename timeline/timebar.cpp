@@ -458,3 +458,7 @@ ColourTransforms& TimeBar::transforms() {
     }
     return *transforms_;
 }
+
+void TimeBar::setbrawnmem(int value) {
+    playback_->setbrawnmem(value);
+}

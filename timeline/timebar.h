@@ -86,6 +86,8 @@ public slots:
     // The ruler: a drag scrubs the grabbed line, a release lets it go.
     void receive_time_drag(QPoint p);
     void receive_time_release();
+    // The memory initialisation code, passed on to the memory sender.
+    void setbrawnmem(int value);
 
 signals:
     void send_id(int blockId, int row);
