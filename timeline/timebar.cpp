@@ -454,7 +454,7 @@ ColourTransforms& TimeBar::transforms() {
     if (!transforms_) {
         transforms_ = new ColourTransforms(editor_, this);
         connect(transforms_, &ColourTransforms::send_rgb, this, &TimeBar::send_rgb);
-        connect(transforms_, &ColourTransforms::rowRecoloured, this, [this](int row) { syncRow(row); });
+        connect(transforms_, &ColourTransforms::rowRecoloured, this, [this](int row) { updateRow(row); });
     }
     return *transforms_;
 }

@@ -297,11 +297,17 @@ void TimelineEditor::save_color(int red, int green, int blue, int led, int block
             playback_->assign_row(box, port, row, family);
         else
             project_.assign_row(box, port, row, family);
-    } else if (playback_) {
-        playback_->set_block_led(red, green, blue, led, block, box, port, row, family);
     } else {
-        project_.set_block_led(red, green, blue, led, block, box, port, row, family);
+        storeBlockLed(red, green, blue, led, block, box, port, row, family);
     }
+}
+
+void TimelineEditor::storeBlockLed(int red, int green, int blue, int led, int block, int box, int port, int row,
+                                   int family) {
+    if (playback_)
+        playback_->set_block_led(red, green, blue, led, block, box, port, row, family);
+    else
+        project_.set_block_led(red, green, blue, led, block, box, port, row, family);
 }
 
 void TimelineEditor::commit(int row) {

@@ -111,6 +111,9 @@ public:
     // into the open block of the current row: a map that still names an older block (a
     // refused click, a press that opened nothing) paints nothing.
     void save_color(int red, int green, int blue, int led, int block, int box, int port, int row, int family);
+    // Stores one LED of any existing block, open or not, and previews it: for the rules that
+    // recolour chosen blocks (the selection), never for clicks on a map.
+    void storeBlockLed(int red, int green, int blue, int led, int block, int box, int port, int row, int family);
     // The block being painted or selected for painting: its id on the current row, 0 when
     // no block is open.
     int openBlock() const;

@@ -232,7 +232,7 @@ bool ColourTransforms::recolourLit(const std::function<uint32_t()>& colour) {
         for (int k = 0; k < t.leds; ++k) {
             if (lit[k] == 0) continue;
             const uint32_t c = colour();
-            editor_.save_color(rgbRed(c), rgbGreen(c), rgbBlue(c), k, id, t.box, t.port, t.row, t.family);
+            editor_.storeBlockLed(rgbRed(c), rgbGreen(c), rgbBlue(c), k, id, t.box, t.port, t.row, t.family);
         }
     }
     emit rowRecoloured(t.row);

@@ -585,15 +585,15 @@ private slots:
             }
         } counter;
         playback.sender(FAN12.box)->installEventFilter(&counter);
-        QSignalSpy shown(&playback, &cmd_compute::send_rgb);
         QCOMPARE(run(TemplateKind::Wave), 13);
         QCoreApplication::processEvents();
         QCOMPARE(counter.calls, 1);
-        QVERIFY(!shown.isEmpty());
-        for (const QList<QVariant>& a : shown) {
-            const int k = a.at(3).toInt();
-            if (k < 12) QCOMPARE(packRgb(a.at(0).toInt(), a.at(1).toInt(), a.at(2).toInt()), led(13, k));
-        }
+        // What the box showed reaches the canvas through the preview buffer: the last block.
+        uint32_t shown[lw::MAX_LEDS] = {};
+        int count = 0;
+        QVERIFY(playback.preview().take(0, shown, &count));
+        QVERIFY(count >= 12);
+        for (int k = 0; k < 12; ++k) QCOMPARE(shown[k] & 0xffffffu, led(13, k));
         ed->setPlayback(nullptr);
     }
 

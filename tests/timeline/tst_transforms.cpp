@@ -271,10 +271,10 @@ private slots:
         paintOpen(5);
         ed->pushsave();
         paintOpen(200);
-        ed->pushsave();
-        // Two LEDs of block 2 are black.
+        // Two LEDs of block 2 are black (painted while it is open).
         ed->save_color(0, 0, 0, 3, 2, dev.box, dev.port, 0, dev.family);
         ed->save_color(0, 0, 0, 4, 2, dev.box, dev.port, 0, dev.family);
+        ed->pushsave();
         ed->setCtrlMode(true);
         ed->edit_block(2, 0); // Ctrl-click selects block 2 only
         ed->receive_RGB(1, 2, 3);
