@@ -126,7 +126,9 @@ void run(int rows, int blocks, int fixedLeds) {
     }
     DataProcessing opener(*back);
     int filled = 0;
-    QObject::connect(&opener, &DataProcessing::send_data, [&filled](int) { ++filled; });
+    QObject::connect(&opener, &DataProcessing::send_loaded, [&](const ProjectLoadPtr& load) {
+        filled = applyProjectLoad(*back, *load, nullptr).size();
+    });
     for (int i = 0; i < 3; ++i) {
         filled = 0;
         t.restart();

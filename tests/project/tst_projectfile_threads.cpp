@@ -52,8 +52,12 @@ private slots:
         connect(
             worker.get(), &DataProcessing::send_save_failed, worker.get(), [&] { ++failed; },
             Qt::DirectConnection);
+        // The load is applied on the worker's thread here, so the model is written from the
+        // thread the tool watches against this one.
         connect(
-            worker.get(), &DataProcessing::send_data, worker.get(), [&] { ++filled; }, Qt::DirectConnection);
+            worker.get(), &DataProcessing::send_loaded, worker.get(),
+            [&](const ProjectLoadPtr& load) { filled += applyProjectLoad(*p, *load, nullptr).size(); },
+            Qt::DirectConnection);
         connect(
             worker.get(), &DataProcessing::send_open_failed, worker.get(), [&] { ++openFailed; },
             Qt::DirectConnection);
@@ -104,13 +108,13 @@ private slots:
         long savingRounds = 0;
         while (filled < ROWS && openFailed == 0 && failed == 0) {
             guiWork();
-            if (stopped == 0) ++savingRounds;
+            if (stopped == 0) ++savingRounds; // the save has not ended
         }
         QVERIFY(thread.wait(60000));
         QVERIFY(jobsDone);
         worker.reset();
-        QCOMPARE(started.load(), 1);
-        QCOMPARE(stopped.load(), 1);
+        QCOMPARE(started.load(), 2); // the save, then the open
+        QCOMPARE(stopped.load(), 2);
         QCOMPARE(failed.load(), 0);
         QCOMPARE(openFailed.load(), 0);
         QCOMPARE(filled.load(), ROWS);
