@@ -191,11 +191,7 @@ void setting_view::slot_selectColorBlock() {
     bool ok = false;
     const int index = s->objectName().toInt(&ok);
     if (!ok || index < 0 || index >= lw::LANGUAGE_COUNT) return;
-    language_ = index;
-    restyle();
-    QSettings ini(lw::appPaths().fanIniPath, QSettings::IniFormat);
-    ini.setValue("/Language", index);
-    ini.sync();
+    // The main window switches and stores the language, and marks the one in force here.
     emit send_languagenum(index);
     qDebug() << "colorBlockIndex" << index;
 }

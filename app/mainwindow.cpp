@@ -430,9 +430,16 @@ void MainWindow::chnage_language(int index) {
         return;
     }
     const QString file = lw::appPaths().languageDir + QLatin1String(lw::LANGUAGES[index].file);
-    if (translator_.load(file)) {
+    // A translator that fails to load has dropped what it held: the file is tried on its own
+    // first, so a missing one leaves the language in force, and the choice is stored only
+    // once it took effect.
+    QTranslator probe;
+    if (probe.load(file) && translator_.load(file)) {
         loadedLanguageFile_ = file;
         language_ = index;
+        QSettings ini(lw::appPaths().fanIniPath, QSettings::IniFormat);
+        if (ini.value(QStringLiteral("/Language")).toInt() != index || !ini.contains(QStringLiteral("/Language")))
+            ini.setValue(QStringLiteral("/Language"), index);
     } else {
         qWarning() << "chnage_language: cannot load" << file << "- the texts stay as they are";
     }

@@ -45,6 +45,13 @@ public:
         qDebug() << "ControllerDiscovery: switched to the virtual rig";
         return true;
     }
+
+    bool enableRealHardware() override {
+        if (!virtualRigActive()) return true;
+        DeviceRegistry::instance().setTransport(makeSystemTransport());
+        qDebug() << "ControllerDiscovery: switched to the real hardware";
+        return true;
+    }
 };
 
 } // namespace
