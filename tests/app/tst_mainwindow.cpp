@@ -95,6 +95,10 @@ private slots:
         lw::AppPaths paths = real;
         paths.languageDir = partial.path() + "/";
         lw::setAppPaths(paths);
+        struct Restore {
+            lw::AppPaths paths;
+            ~Restore() { lw::setAppPaths(paths); }
+        } restore{real};
         {
             MainWindow w;
             w.show();
@@ -111,7 +115,6 @@ private slots:
             QTest::mouseClick(w.settingsView()->findChild<QPushButton*>("0"), Qt::LeftButton);
             QCOMPARE(open->text(), QString("Open"));
         }
-        lw::setAppPaths(real);
     }
 
     // Without hardware: "Continue with the virtual rig" is remembered, so the next start opens
