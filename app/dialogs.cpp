@@ -191,7 +191,9 @@ void setting_view::slot_selectColorBlock() {
     bool ok = false;
     const int index = s->objectName().toInt(&ok);
     if (!ok || index < 0 || index >= lw::LANGUAGE_COUNT) return;
-    // The main window switches and stores the language, and marks the one in force here.
+    language_ = index;
+    restyle();
+    // The main window switches and stores the language, and marks here the one in force.
     emit send_languagenum(index);
     qDebug() << "colorBlockIndex" << index;
 }

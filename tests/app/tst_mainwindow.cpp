@@ -82,6 +82,7 @@ private slots:
         QTRY_VERIFY2(QFileInfo::exists(folder + "/" + written),
                      qPrintable(QDir(folder).entryList(QDir::Files).join(", ")));
         QVERIFY(!QFileInfo::exists(folder + "/" + typed) || typed == written);
+        QTRY_VERIFY(lw::savedOnce); // set on this thread once the save ended
         lw::savedOnce = false;
     }
 
@@ -111,6 +112,7 @@ private slots:
             QTest::mouseClick(w.settingsView()->findChild<QPushButton*>("4"), Qt::LeftButton); // ko, missing
             QCOMPARE(open->text(), french);
             QCOMPARE(w.languageIndex(), 6);
+            QCOMPARE(w.settingsView()->languageButton(6)->styleSheet(), QString(lw::STYLE_SETTING_CHOSEN));
             QCOMPARE(fanIniValue("/Language"), QString("6"));
             QTest::mouseClick(w.settingsView()->findChild<QPushButton*>("0"), Qt::LeftButton);
             QCOMPARE(open->text(), QString("Open"));
