@@ -213,6 +213,7 @@ void MainWindow::view_off() {
 }
 
 MainWindow::~MainWindow() {
+    data_->cancelOpen(opensAsked_); // an open still reading ends at once
     dataThread_.quit();
     dataThread_.wait();
 }

@@ -195,7 +195,7 @@ bool SqlCipherDriver::open(const QString& db, const QString& /*user*/, const QSt
         else if (o.compare(QLatin1String("UNTRUSTED"), Qt::CaseInsensitive) == 0)
             untrusted = true;
         else if (o.startsWith(QLatin1String("STATEMENT_TIME_LIMIT_MS="), Qt::CaseInsensitive))
-            statementLimitMs_ = std::max(0LL, o.section(QLatin1Char('='), 1).toLongLong());
+            statementLimitMs_ = std::clamp(o.section(QLatin1Char('='), 1).toLongLong(), 0LL, 86400000LL);
         else
             qWarning().noquote() << "SQL driver: unknown connect option" << o.left(60);
     }
