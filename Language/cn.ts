@@ -104,6 +104,10 @@ strip light to the controller.</source>
         <source>The devices were set up anew while %1 was read; open it again.</source>
         <translation>读取 %1 时设备已重新设置；请再次打开。</translation>
     </message>
+    <message>
+        <source>%1 was not opened: %2</source>
+        <translation>未打开 %1：%2</translation>
+    </message>
 </context>
 <context>
     <name>Loading_View</name>

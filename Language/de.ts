@@ -104,6 +104,10 @@ des Vaultcase 350P an den Controller an.</translation>
         <source>The devices were set up anew while %1 was read; open it again.</source>
         <translation>Die Geräte wurden neu eingerichtet, während %1 gelesen wurde; öffnen Sie die Datei erneut.</translation>
     </message>
+    <message>
+        <source>%1 was not opened: %2</source>
+        <translation>%1 wurde nicht geöffnet: %2</translation>
+    </message>
 </context>
 <context>
     <name>Loading_View</name>

@@ -104,6 +104,10 @@ inferior del Vaultcase 350P.</translation>
         <source>The devices were set up anew while %1 was read; open it again.</source>
         <translation>Los dispositivos se configuraron de nuevo mientras se leía %1; ábralo otra vez.</translation>
     </message>
+    <message>
+        <source>%1 was not opened: %2</source>
+        <translation>No se abrió %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>Loading_View</name>

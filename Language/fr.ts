@@ -104,6 +104,10 @@ inférieure du Vaultcase 350P.</translation>
         <source>The devices were set up anew while %1 was read; open it again.</source>
         <translation>Les appareils ont été reconfigurés pendant la lecture de %1 ; ouvrez-le à nouveau.</translation>
     </message>
+    <message>
+        <source>%1 was not opened: %2</source>
+        <translation>%1 n'a pas été ouvert : %2</translation>
+    </message>
 </context>
 <context>
     <name>Loading_View</name>

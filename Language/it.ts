@@ -104,6 +104,10 @@ inferiore del Vaultcase 350P.</translation>
         <source>The devices were set up anew while %1 was read; open it again.</source>
         <translation>I dispositivi sono stati riconfigurati durante la lettura di %1; aprilo di nuovo.</translation>
     </message>
+    <message>
+        <source>%1 was not opened: %2</source>
+        <translation>%1 non è stato aperto: %2</translation>
+    </message>
 </context>
 <context>
     <name>Loading_View</name>

@@ -104,6 +104,10 @@ strip light to the controller.</source>
         <source>The devices were set up anew while %1 was read; open it again.</source>
         <translation>%1 の読み込み中にデバイスが設定し直されました。もう一度開いてください。</translation>
     </message>
+    <message>
+        <source>%1 was not opened: %2</source>
+        <translation>%1 は開かれませんでした：%2</translation>
+    </message>
 </context>
 <context>
     <name>Loading_View</name>

@@ -104,6 +104,10 @@ strip light to the controller.</source>
         <source>The devices were set up anew while %1 was read; open it again.</source>
         <translation>%1을(를) 읽는 동안 장치가 다시 설정되었습니다. 다시 여세요.</translation>
     </message>
+    <message>
+        <source>%1 was not opened: %2</source>
+        <translation>%1을(를) 열지 않았습니다: %2</translation>
+    </message>
 </context>
 <context>
     <name>Loading_View</name>

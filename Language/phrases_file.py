@@ -22,5 +22,6 @@ P = {
  "Los dispositivos se configuraron de nuevo mientras se leía %1; ábralo otra vez.",
  "I dispositivi sono stati riconfigurati durante la lettura di %1; aprilo di nuovo.",
  "มีการตั้งค่าอุปกรณ์ใหม่ระหว่างอ่าน %1 โปรดเปิดอีกครั้ง"],
+"%1 was not opened: %2": ["未開啟 %1：%2", "未打开 %1：%2", "%1 は開かれませんでした：%2", "%1을(를) 열지 않았습니다: %2", "%1 не открыт: %2", "%1 n'a pas été ouvert : %2", "%1 wurde nicht geöffnet: %2", "No se abrió %1: %2", "%1 non è stato aperto: %2", "ไม่ได้เปิด %1: %2"],
 "Use real hardware": ["使用實體硬體", "使用真实硬件", "実機を使う", "실제 하드웨어 사용", "Настоящее оборудование", "Matériel réel", "Echte Hardware", "Hardware real", "Hardware reale", "ใช้ฮาร์ดแวร์จริง"],
 }

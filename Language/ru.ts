@@ -104,6 +104,10 @@ strip light to the controller.</source>
         <source>The devices were set up anew while %1 was read; open it again.</source>
         <translation>Пока читался %1, устройства были настроены заново; откройте его ещё раз.</translation>
     </message>
+    <message>
+        <source>%1 was not opened: %2</source>
+        <translation>%1 не открыт: %2</translation>
+    </message>
 </context>
 <context>
     <name>Loading_View</name>

@@ -104,6 +104,10 @@ strip light to the controller.</source>
         <source>The devices were set up anew while %1 was read; open it again.</source>
         <translation>讀取 %1 時裝置已重新設定；請再次開啟。</translation>
     </message>
+    <message>
+        <source>%1 was not opened: %2</source>
+        <translation>未開啟 %1：%2</translation>
+    </message>
 </context>
 <context>
     <name>Loading_View</name>

@@ -104,6 +104,10 @@ strip light to the controller.</source>
         <source>The devices were set up anew while %1 was read; open it again.</source>
         <translation>มีการตั้งค่าอุปกรณ์ใหม่ระหว่างอ่าน %1 โปรดเปิดอีกครั้ง</translation>
     </message>
+    <message>
+        <source>%1 was not opened: %2</source>
+        <translation>ไม่ได้เปิด %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>Loading_View</name>

@@ -601,6 +601,7 @@ QString DataProcessing::readProject(const QString& path, ProjectLoad& load) {
     std::vector<bool> taken(fileRows.size(), false);
     int percent = 0;
     for (int i = 0; i < rows; ++i) {
+        if (const char* why = openInterrupt()) return tr("%1 was not opened: %2").arg(path, QLatin1String(why));
         const ConfiguredRow& c = configured[size_t(i)];
         size_t match = fileRows.size();
         for (size_t r = 0; r < fileRows.size(); ++r) {

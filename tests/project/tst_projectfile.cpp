@@ -16,9 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <atomic>
 #include <csignal>
-#include <thread>
 #include <sys/resource.h>
 
 using namespace lw;
@@ -593,40 +591,6 @@ private slots:
         QVERIFY(!QFileInfo::exists(file + "-wal"));
         QVERIFY(!QFileInfo::exists(file + "-shm"));
         QVERIFY(!QFileInfo::exists(file + "-journal"));
-    }
-
-    // An open cancelled before it runs, or while it reads, ends without a load.
-    void cancelledOpen() {
-        fillShow(*p_, 4, 200, 21);
-        const QString file = path("cancel.db");
-        QCOMPARE(save(*p_, file).error, QString());
-        auto back = std::make_unique<LightProject>();
-        fillShow(*back, 4, 1, 22);
-        const QStringList before = showDigest(*back);
-        DataProcessing worker(*back);
-        int loads = 0, failures = 0;
-        QObject::connect(&worker, &DataProcessing::send_loaded, [&](const ProjectLoadPtr&) { ++loads; });
-        QObject::connect(&worker, &DataProcessing::send_open_failed, [&](const QString&) { ++failures; });
-        // Cancelled while queued.
-        worker.cancelOpen(1);
-        worker.slot_openScript(file);
-        QCOMPARE(loads, 0);
-        QCOMPARE(failures, 0);
-        // Cancelled from another thread while the engine reads: the interrupt check sees it.
-        std::atomic<bool> reading{false};
-        QObject::connect(&worker, &DataProcessing::send_progress, [&](float) { reading = true; });
-        std::thread canceller([&] {
-            while (!reading) std::this_thread::yield();
-            worker.cancelOpen(2);
-        });
-        worker.slot_openScript(file);
-        canceller.join();
-        QCOMPARE(loads, 0);
-        QCOMPARE(failures, 0);
-        QCOMPARE(showDigest(*back), before);
-        // The next open is not cancelled.
-        worker.slot_openScript(file);
-        QCOMPARE(loads, 1);
     }
 
     // The bounds of the driver on their own: the time limit of a statement, the engine's heap

@@ -2,7 +2,8 @@
 // go on while the GUI thread keeps reading and recolouring the model. Under ThreadSanitizer
 // it must show no race; everywhere, every block the GUI thread sees keeps the block rules,
 // and every colour saved or read back has three equal components (all colours written
-// have), so no block was caught half-recoloured.
+// have), so no block was caught half-recoloured. An open is also cancelled from another
+// thread.
 #include "app/appglobals.h"
 #include "app/dataprocessing.h"
 #include "projectfixture.h"
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <thread>
 
 using namespace lw;
 using namespace lwtest;
@@ -140,6 +142,53 @@ private slots:
         QCOMPARE(checkConsistency(*p), QString());
         for (int r = 0; r < ROWS; ++r)
             QCOMPARE(p->blockCount(r), BLOCKS + 1);
+    }
+
+    // An open cancelled before it runs, or while it reads, ends without a load.
+    void cancelledOpen() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("cancel.db");
+        {
+            auto show = std::make_unique<LightProject>();
+            fillShow(*show, 4, 200, 21);
+            DataProcessing saver(*show);
+            QString error;
+            connect(&saver, &DataProcessing::send_save_failed, [&error](const QString& m) { error = m; });
+            saver.slot_SaveScript(file);
+            QCOMPARE(error, QString());
+        }
+        auto back = std::make_unique<LightProject>();
+        fillShow(*back, 4, 1, 22);
+        const QStringList before = showDigest(*back);
+        DataProcessing worker(*back);
+        int loads = 0, failures = 0;
+        connect(&worker, &DataProcessing::send_loaded, [&](const ProjectLoadPtr&) { ++loads; });
+        connect(&worker, &DataProcessing::send_open_failed, [&](const QString&) { ++failures; });
+        // Cancelled while queued.
+        worker.cancelOpen(1);
+        worker.slot_openScript(file);
+        QCOMPARE(loads, 0);
+        QCOMPARE(failures, 0);
+        // Cancelled from another thread while the open reads (after its first row, which
+        // waits for it): the rows after it are not read, and nothing is loaded.
+        std::atomic<bool> reading{false}, cancelled{false};
+        connect(&worker, &DataProcessing::send_progress, [&](float) {
+            if (!reading.exchange(true))
+                while (!cancelled) std::this_thread::yield();
+        });
+        std::thread canceller([&] {
+            while (!reading) std::this_thread::yield();
+            worker.cancelOpen(2);
+            cancelled = true;
+        });
+        worker.slot_openScript(file);
+        canceller.join();
+        QCOMPARE(loads, 0);
+        QCOMPARE(failures, 0);
+        QCOMPARE(showDigest(*back), before);
+        // The next open is not cancelled.
+        worker.slot_openScript(file);
+        QCOMPARE(loads, 1);
     }
 };
 
