@@ -55,10 +55,12 @@ QString withProjectSuffix(const QString& path);
 // A table name read from a project file is used only when it is "RGB_" and digits.
 bool isProjectTableName(const QString& name);
 
-// Bounds of an open. A real project's largest table (3000 blocks of 180 LEDs) reads in well
-// under a second; the whole of the largest project in a few seconds.
+// Bounds of an open. Reading costs about 1.3 us per LED colour in a debug build on a busy
+// two-core machine: the largest table a project can hold (3000 blocks of 180 LEDs) reads in
+// under a second, the largest project (80 such rows) in about a minute; the loading view's
+// "Cancel" ends any open sooner.
 constexpr int OPEN_STATEMENT_TIME_LIMIT_MS = 10000;
-constexpr int OPEN_TIME_LIMIT_MS = 60000;
+constexpr int OPEN_TIME_LIMIT_MS = 180000;
 
 // What an open read from a file, checked and ready to go into the model. Made on the
 // project thread, then only read (on the GUI thread).
