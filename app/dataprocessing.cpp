@@ -376,7 +376,8 @@ QString plainTableProblem(QSqlDatabase& db, const QString& name, bool* exists) {
         *exists = true;
         const QString type = q.value(0).toString();
         const QString sql = q.value(1).toString().simplified();
-        if (type != QLatin1String("table") || !sql.startsWith(QLatin1String("CREATE TABLE "), Qt::CaseInsensitive))
+        if (type != QLatin1String("table") ||
+            !sql.startsWith(QLatin1String("CREATE TABLE "), Qt::CaseInsensitive))
             return QStringLiteral("%1 is not a plain table").arg(name.left(40));
     }
     if (q.lastError().isValid()) return describe(q.lastError());
@@ -403,7 +404,8 @@ QStringList columnsOf(QSqlDatabase& db, const QString& table, QString* error) {
 
 void DataProcessing::cancelOpen(quint64 upTo) {
     quint64 now = cancelledUpTo_.load();
-    while (upTo > now && !cancelledUpTo_.compare_exchange_weak(now, upTo)) {}
+    while (upTo > now && !cancelledUpTo_.compare_exchange_weak(now, upTo)) {
+    }
 }
 
 const char* DataProcessing::openInterrupt() const {
@@ -465,8 +467,8 @@ static QString readBlocks(QSqlDatabase& db, ProjectLoad::Row& row, int scale) {
             select << wanted[i];
         }
     if (col[0] < 0 || col[2] < 0 || col[3] < 0) {
-        qWarning().noquote() << "slot_openScript: table" << row.table
-                             << "lacks id, Frame or Width; row" << row.row << "gets no blocks";
+        qWarning().noquote() << "slot_openScript: table" << row.table << "lacks id, Frame or Width; row"
+                             << row.row << "gets no blocks";
         return QString();
     }
     QSqlQuery q(db);
@@ -477,7 +479,9 @@ static QString readBlocks(QSqlDatabase& db, ProjectLoad::Row& row, int scale) {
                     .arg(select.join(QLatin1Char(',')), table)
                     .arg(MAX_BLOCK_ID)))
         return describe(q.lastError());
-    auto value = [&q, &col](int i) { return col[size_t(i)] < 0 ? QVariant(qlonglong(0)) : q.value(col[size_t(i)]); };
+    auto value = [&q, &col](int i) {
+        return col[size_t(i)] < 0 ? QVariant(qlonglong(0)) : q.value(col[size_t(i)]);
+    };
 
     constexpr qint64 lastFrameEnd = MAX_FRAMES + TIMELINE_ORIGIN_X; // zoom-1 end of the strip
     qint64 previousEnd = TIMELINE_ORIGIN_X;
@@ -601,7 +605,8 @@ QString DataProcessing::readProject(const QString& path, ProjectLoad& load) {
     std::vector<bool> taken(fileRows.size(), false);
     int percent = 0;
     for (int i = 0; i < rows; ++i) {
-        if (const char* why = openInterrupt()) return tr("%1 was not opened: %2").arg(path, QLatin1String(why));
+        if (const char* why = openInterrupt())
+            return tr("%1 was not opened: %2").arg(path, QLatin1String(why));
         const ConfiguredRow& c = configured[size_t(i)];
         size_t match = fileRows.size();
         for (size_t r = 0; r < fileRows.size(); ++r) {
@@ -637,7 +642,8 @@ QString DataProcessing::readProject(const QString& path, ProjectLoad& load) {
         return tr("No device of %1 matches the devices set up (by their number of LEDs); nothing was "
                   "opened.")
             .arg(path);
-    qDebug() << "slot_openScript read" << load.rows.size() << "rows" << QTime::currentTime().toString("hh:mm:ss.zzz");
+    qDebug() << "slot_openScript read" << load.rows.size() << "rows"
+             << QTime::currentTime().toString("hh:mm:ss.zzz");
     return QString();
 }
 

@@ -135,9 +135,9 @@ private:
     void closeDatabase();
 
     LightProject& project_;
-    QSqlDatabase db_; // the connection of the running save or open; closed between calls
-    quint64 openSerial_ = 0;             // project thread
-    QElapsedTimer openTimer_;            // project thread; runs while an open reads
+    QSqlDatabase db_;         // the connection of the running save or open; closed between calls
+    quint64 openSerial_ = 0;  // project thread
+    QElapsedTimer openTimer_; // project thread; runs while an open reads
     int statementLimitMs_ = OPEN_STATEMENT_TIME_LIMIT_MS;
     int totalLimitMs_ = OPEN_TIME_LIMIT_MS;
     std::atomic<quint64> cancelledUpTo_{0}; // written by any thread

@@ -84,7 +84,6 @@ QFont arial(int pointSize, bool light = false) {
     return f;
 }
 
-
 // The scroll area of the picture panels shows one family's list; boxtypes 3 and 4 share one.
 const int kPanelBoxtype[4] = {0, 1, 2, 3};
 
@@ -401,13 +400,15 @@ void Controller_view::use_virtual_rig() {
     flash_cmd();
     if (error_) return;
     // As on a start with hardware: a confirmed set-up found again needs no second "Done".
-    const bool confirmed = QSettings(appPaths().boxIniPath, QSettings::IniFormat).value(BOX_STATUS_KEY).toBool();
+    const bool confirmed =
+        QSettings(appPaths().boxIniPath, QSettings::IniFormat).value(BOX_STATUS_KEY).toBool();
     if (confirmed && setup_.shownCount() > 0) setting_complete();
 }
 
 void Controller_view::use_real_hardware() {
     if (!discovery_->enableRealHardware()) return;
-    QSettings(appPaths().fanIniPath, QSettings::IniFormat).setValue(QLatin1String(VIRTUAL_RIG_KEY), QStringLiteral("0"));
+    QSettings(appPaths().fanIniPath, QSettings::IniFormat)
+        .setValue(QLatin1String(VIRTUAL_RIG_KEY), QStringLiteral("0"));
     realHardware_->hide();
     flash_cmd();
 }

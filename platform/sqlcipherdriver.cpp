@@ -35,7 +35,8 @@ bool heapRoom(qint64 more) {
 void heapAdd(qint64 bytes) {
     const qint64 now = g_heapUsed.fetch_add(bytes, std::memory_order_relaxed) + bytes;
     qint64 peak = g_heapPeak.load(std::memory_order_relaxed);
-    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {}
+    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
 }
 void* boundedMalloc(int n) {
     if (!heapRoom(g_engine.xRoundup(n))) return nullptr;
@@ -55,10 +56,18 @@ void* boundedRealloc(void* p, int n) {
     if (q) heapAdd(qint64(g_engine.xSize(q)) - old);
     return q;
 }
-int engineSize(void* p) { return g_engine.xSize(p); }
-int engineRoundup(int n) { return g_engine.xRoundup(n); }
-int engineInit(void* data) { return g_engine.xInit(data); }
-void engineShutdown(void* data) { g_engine.xShutdown(data); }
+int engineSize(void* p) {
+    return g_engine.xSize(p);
+}
+int engineRoundup(int n) {
+    return g_engine.xRoundup(n);
+}
+int engineInit(void* data) {
+    return g_engine.xInit(data);
+}
+void engineShutdown(void* data) {
+    g_engine.xShutdown(data);
+}
 
 void boundEngineHeap() {
     if (sqlite3_config(SQLITE_CONFIG_GETMALLOC, &g_engine) != SQLITE_OK || !g_engine.xMalloc) {
@@ -74,7 +83,8 @@ void boundEngineHeap() {
     bounded.xInit = engineInit;
     bounded.xShutdown = engineShutdown;
     if (sqlite3_config(SQLITE_CONFIG_MALLOC, &bounded) != SQLITE_OK)
-        qWarning() << "SQL driver: the engine started before the driver was registered; its heap is not bounded";
+        qWarning()
+            << "SQL driver: the engine started before the driver was registered; its heap is not bounded";
 }
 
 qint64 nowNs() {
@@ -84,9 +94,15 @@ qint64 nowNs() {
 }
 } // namespace
 
-qint64 sqlHeapLimit() { return g_heapLimit.load(); }
-qint64 setSqlHeapLimit(qint64 bytes) { return g_heapLimit.exchange(bytes); }
-qint64 sqlHeapUsed() { return g_heapUsed.load(); }
+qint64 sqlHeapLimit() {
+    return g_heapLimit.load();
+}
+qint64 setSqlHeapLimit(qint64 bytes) {
+    return g_heapLimit.exchange(bytes);
+}
+qint64 sqlHeapUsed() {
+    return g_heapUsed.load();
+}
 qint64 sqlHeapPeak(bool reset) {
     return reset ? g_heapPeak.exchange(g_heapUsed.load()) : g_heapPeak.load();
 }
@@ -247,9 +263,10 @@ bool SqlCipherDriver::open(const QString& db, const QString& /*user*/, const QSt
                                  ? QStringLiteral("Cannot read the database")
                                  : QStringLiteral("Cannot read the database: wrong password, or not an "
                                                   "encrypted database file");
-        setLastError(code == SQLITE_INTERRUPT && !interruptReason_.isEmpty()
-                         ? QSqlError(what, interruptReason_, QSqlError::ConnectionError, QString::number(code))
-                         : makeError(what, db_, QSqlError::ConnectionError));
+        setLastError(
+            code == SQLITE_INTERRUPT && !interruptReason_.isEmpty()
+                ? QSqlError(what, interruptReason_, QSqlError::ConnectionError, QString::number(code))
+                : makeError(what, db_, QSqlError::ConnectionError));
         sqlite3_close_v2(db_);
         db_ = nullptr;
         setOpenError(true);
@@ -376,8 +393,10 @@ void SqlCipherResult::finalize() {
 void SqlCipherResult::setSqlError(const QString& what, QSqlError::ErrorType type) {
     sqlite3* db = connection();
     auto* d = static_cast<const SqlCipherDriver*>(driver());
-    if (db && d && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_INTERRUPT && !d->interruptReason().isEmpty())
-        setLastError(QSqlError(what, d->interruptReason(), type, QString::number(sqlite3_extended_errcode(db))));
+    if (db && d && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_INTERRUPT &&
+        !d->interruptReason().isEmpty())
+        setLastError(
+            QSqlError(what, d->interruptReason(), type, QString::number(sqlite3_extended_errcode(db))));
     else
         setLastError(makeError(what, db, type));
 }
@@ -514,7 +533,8 @@ bool SqlCipherResult::exec() {
         }
     }
     sqlite3* db = connection();
-    if (auto* d = const_cast<SqlCipherDriver*>(static_cast<const SqlCipherDriver*>(driver()))) d->startStatement();
+    if (auto* d = const_cast<SqlCipherDriver*>(static_cast<const SqlCipherDriver*>(driver())))
+        d->startStatement();
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
         rowPending_ = true;

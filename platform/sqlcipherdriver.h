@@ -103,9 +103,9 @@ private:
     QString interruptReason() const { return interruptReason_; }
     sqlite3* db_ = nullptr;
     std::function<const char*()> interruptCheck_;
-    qint64 statementLimitMs_ = 0;   // 0: no limit
-    qint64 statementDeadline_ = 0;  // steady clock, ns
-    QString interruptReason_;       // why the last statement was interrupted
+    qint64 statementLimitMs_ = 0;            // 0: no limit
+    qint64 statementDeadline_ = 0;           // steady clock, ns
+    QString interruptReason_;                // why the last statement was interrupted
     mutable QSet<SqlCipherResult*> results_; // live queries, finalised on close
 };
 

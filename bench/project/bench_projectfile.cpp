@@ -176,11 +176,12 @@ void endlessView() {
         sqlite3_open(file.toUtf8().constData(), &db);
         const QByteArray key = projectFileKey().toUtf8();
         sqlite3_key(db, key.constData(), key.size());
-        sqlite3_exec(db,
-                     "create view Device as with recursive c(x) as (select 0 union all select x+1 from c) "
-                     "select x as id, 0 as Product, 0 as Box, 0 as Device, 'x' as DeviceType, 'RGB_0' as RGB, "
-                     "12 as LED_Num from c",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            db,
+            "create view Device as with recursive c(x) as (select 0 union all select x+1 from c) "
+            "select x as id, 0 as Product, 0 as Box, 0 as Device, 'x' as DeviceType, 'RGB_0' as RGB, "
+            "12 as LED_Num from c",
+            nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
     auto show = std::make_unique<LightProject>();
@@ -196,7 +197,8 @@ void endlessView() {
     t.start();
     opener.slot_openScript(file);
     const double ms = t.nsecsElapsed() / 1e6;
-    std::printf("endless Device view, opened:\n  refused after %.1f ms, show %s; resident %ld KiB before, peak %ld KiB; "
+    std::printf("endless Device view, opened:\n  refused after %.1f ms, show %s; resident %ld KiB before, "
+                "peak %ld KiB; "
                 "SQL heap peak %lld KiB\n  (%s)\n",
                 ms, lwtest::showDigest(*show) == before ? "unchanged" : "CHANGED", rssBefore, peakKiB(false),
                 sqlHeapPeak() / 1024, qPrintable(refusal.section(':', 1).trimmed()));
@@ -206,7 +208,8 @@ void endlessView() {
         QSqlDatabase db = QSqlDatabase::addDatabase(QString::fromLatin1(SQLCIPHER_DRIVER), "endless");
         db.setDatabaseName(file);
         db.setPassword(projectFileKey());
-        db.setConnectOptions(QStringLiteral("READONLY;UNTRUSTED;STATEMENT_TIME_LIMIT_MS=%1").arg(OPEN_STATEMENT_TIME_LIMIT_MS));
+        db.setConnectOptions(QStringLiteral("READONLY;UNTRUSTED;STATEMENT_TIME_LIMIT_MS=%1")
+                                 .arg(OPEN_STATEMENT_TIME_LIMIT_MS));
         db.open();
         long rows = 0;
         QString error;
@@ -217,14 +220,15 @@ void endlessView() {
             QSqlQuery q(db);
             q.setForwardOnly(true);
             if (q.exec(QStringLiteral("select id, LED_Num, RGB from Device") + QLatin1String(order))) {
-                while (q.next()) ++rows;
+                while (q.next())
+                    ++rows;
             }
             error = q.lastError().databaseText();
         }
-        std::printf("endless Device view, read%s through the bounds alone:\n  stopped after %.0f ms and %ld rows "
-                    "(%s); peak resident %ld KiB, SQL heap peak %lld KiB\n",
-                    order, t.nsecsElapsed() / 1e6, rows, qPrintable(error), peakKiB(false),
-                    sqlHeapPeak() / 1024);
+        std::printf(
+            "endless Device view, read%s through the bounds alone:\n  stopped after %.0f ms and %ld rows "
+            "(%s); peak resident %ld KiB, SQL heap peak %lld KiB\n",
+            order, t.nsecsElapsed() / 1e6, rows, qPrintable(error), peakKiB(false), sqlHeapPeak() / 1024);
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase("endless");

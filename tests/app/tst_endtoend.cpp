@@ -201,11 +201,12 @@ private slots:
     void failedOpenKeepsTheShow() {
         QFETCH(QString, kind);
         const QString file = dir.filePath("bad-" + QString(kind).replace(' ', '-') + ".db");
-        const QString project = "create table Device(id int primary key, Product int, Box int, Device int, "
-                                "DeviceType char, RGB char, LED_Num int);\n"
-                                "insert into Device values(0,0,0,0,'x','RGB_0',%1);\n"
-                                "create table RGB_0(id int primary key, Motion int, Frame int, Width int, RGB0 int);\n"
-                                "insert into RGB_0 values(1,0,10,10,255);\n";
+        const QString project =
+            "create table Device(id int primary key, Product int, Box int, Device int, "
+            "DeviceType char, RGB char, LED_Num int);\n"
+            "insert into Device values(0,0,0,0,'x','RGB_0',%1);\n"
+            "create table RGB_0(id int primary key, Motion int, Frame int, Width int, RGB0 int);\n"
+            "insert into RGB_0 values(1,0,10,10,255);\n";
         if (kind == "wrong key") {
             QCOMPARE(lwtest::sqlcipherTool(file, project.arg(12), "another key").exitCode, 0);
         } else if (kind == "damaged file") {

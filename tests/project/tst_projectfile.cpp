@@ -353,12 +353,13 @@ private slots:
             "create table 'RGB_0'(id int primary key ,Motion int ,Frame int, Width int" +
             cols +
             ");\n"
-            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(1,0,10,20,1);\n"          // kept
-            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(2,0,25,10,2);\n"          // overlaps 1
-            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(3,0,40,0,3);\n"           // width 0
-            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(4,0,9000,5,4);\n"         // past the strip
-            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(5000,0,100,5,5);\n"       // id too big
-            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(6,7,50,10,305419896);\n"  // kept, id 2, LED 0 black
+            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(1,0,10,20,1);\n"         // kept
+            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(2,0,25,10,2);\n"         // overlaps 1
+            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(3,0,40,0,3);\n"          // width 0
+            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(4,0,9000,5,4);\n"        // past the strip
+            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(5000,0,100,5,5);\n"      // id too big
+            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(6,7,50,10,305419896);\n" // kept, id 2, LED
+                                                                                            // 0 black
             "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(7,0,2990,100,'text');\n"; // shortened
         const ToolResult made = sqlcipherTool(file, script, KEY);
         QVERIFY2(made.exitCode == 0, qPrintable(made.err));
@@ -371,8 +372,8 @@ private slots:
         QCOMPARE(o.errors, QStringList());
         QCOMPARE(o.rows, QList<int>({0}));
         const QString zeros = QStringLiteral("0,").repeated(11);
-        QCOMPARE(rowDigest(*p_, 0), "n=4 [10-30 m0:1," + zeros + "] [50-60 m1:0," + zeros +
-                                        "] [2990-3005 m0:0," + zeros + "]");
+        QCOMPARE(rowDigest(*p_, 0),
+                 "n=4 [10-30 m0:1," + zeros + "] [50-60 m1:0," + zeros + "] [2990-3005 m0:0," + zeros + "]");
         QCOMPARE(rowDigest(*p_, 1), row1);
         QCOMPARE(rowDigest(*p_, 2), row2);
         QCOMPARE(checkConsistency(*p_), QString());
@@ -382,8 +383,9 @@ private slots:
 
     // Files a hostile author would write, with the right key: each opens exactly its sound
     // part or is refused with the show unchanged, with the SQL engine's heap under 64 MiB
-    // (the time each took is printed; bench_projectfile measures the endless view). Row 0 and row 1 are configured with 12 LEDs each and hold
-    // a block before the open; "=" means the row is as it was, "refused" that the open failed.
+    // (the time each took is printed; bench_projectfile measures the endless view). Row 0 and row 1 are
+    // configured with 12 LEDs each and hold a block before the open; "=" means the row is as it was,
+    // "refused" that the open failed.
     void craftedFiles_data() {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("row0");
@@ -424,13 +426,15 @@ private slots:
         QTest::newRow("Device is an endless view")
             << "create view Device as with recursive c(x) as (select 0 union all select x+1 from c) "
                "select x as id, 0 as Product, 0 as Box, 0 as Device, 'x' as DeviceType, 'RGB_0' as RGB, "
-               "12 as LED_Num from c;\n" + sound
+               "12 as LED_Num from c;\n" +
+                   sound
             << refused << refused << 0;
         QTest::newRow("Device is a view over a huge join")
             << "create table t(x);\nwith recursive c(x) as (select 1 union all select x+1 from c limit 200) "
                "insert into t select x from c;\n"
                "create view Device as select a.x-1 as id, 0 as Product, 0 as Box, 0 as Device, 'x' as "
-               "DeviceType, 'RGB_0' as RGB, 12 as LED_Num from t a, t b, t c, t d, t e order by b.x;\n" + sound
+               "DeviceType, 'RGB_0' as RGB, 12 as LED_Num from t a, t b, t c, t d, t e order by b.x;\n" +
+                   sound
             << refused << refused << 0;
         QTest::newRow("Width 2^63-1")
             << device + dev("0", "'RGB_0'", "12") + rgb(0) + block(0, "1", "10", "9223372036854775807", "1") +
@@ -449,34 +453,39 @@ private slots:
                    block(1, "1", "20", "5", "9")
             << soundDigest << same << 0;
         QTest::newRow("RGB table is a view")
-            << device + dev("0", "'RGB_0'", "12") + "create table data(id, Motion, Frame, Width, RGB0);\n"
-               "insert into data values(1,0,100,10,7);\ncreate view RGB_0 as select * from data;\n"
+            << device + dev("0", "'RGB_0'", "12") +
+                   "create table data(id, Motion, Frame, Width, RGB0);\n"
+                   "insert into data values(1,0,100,10,7);\ncreate view RGB_0 as select * from data;\n"
             << refused << refused << 0;
         QTest::newRow("Device is a virtual table")
             << "create virtual table Device using fts4(id, Product, Box, DeviceType, RGB, LED_Num);\n"
-               "insert into Device values(0,0,0,'x','RGB_0',12);\n" + sound
+               "insert into Device values(0,0,0,'x','RGB_0',12);\n" +
+                   sound
             << refused << refused << 0;
         QTest::newRow("RGB table is a virtual table")
             << device + dev("0", "'RGB_0'", "12") +
-                   "create virtual table RGB_0 using rtree(id, Frame, Width);\ninsert into RGB_0 values(1,100,110);\n"
+                   "create virtual table RGB_0 using rtree(id, Frame, Width);\ninsert into RGB_0 "
+                   "values(1,100,110);\n"
             << refused << refused << 0;
         QTest::newRow("triggers and views beside the tables")
-            << device + "create table log(x);\ncreate trigger t after insert on Device begin insert into log "
-                        "values(1); end;\ncreate view v as with recursive c(x) as (select 1 union all select "
-                        "x+1 from c) select x from c;\n" +
+            << device +
+                   "create table log(x);\ncreate trigger t after insert on Device begin insert into log "
+                   "values(1); end;\ncreate view v as with recursive c(x) as (select 1 union all select "
+                   "x+1 from c) select x from c;\n" +
                    dev("0", "'RGB_0'", "12") + sound
             << soundDigest << same << 0;
-        QTest::newRow("NULLs")
-            << device + dev("NULL", "'RGB_1'", "12") + dev("0", "'RGB_1'", "NULL") + dev("1", "NULL", "12") +
-                   dev("2", "'RGB_0'", "12") + rgb(0) + block(0, "NULL", "10", "5", "1") +
-                   block(0, "1", "NULL", "5", "2") + block(0, "2", "20", "NULL", "3") +
-                   block(0, "3", "100", "10", "NULL") + "update RGB_0 set Motion = NULL;\n"
-            << digest({{100, 10}}, {0}) << same << 0;
+        QTest::newRow("NULLs") << device + dev("NULL", "'RGB_1'", "12") + dev("0", "'RGB_1'", "NULL") +
+                                      dev("1", "NULL", "12") + dev("2", "'RGB_0'", "12") + rgb(0) +
+                                      block(0, "NULL", "10", "5", "1") + block(0, "1", "NULL", "5", "2") +
+                                      block(0, "2", "20", "NULL", "3") + block(0, "3", "100", "10", "NULL") +
+                                      "update RGB_0 set Motion = NULL;\n"
+                               << digest({{100, 10}}, {0}) << same << 0;
         // Typed columns turn whole numbers in text into integers; in an untyped column text
         // stays text and is read only when it is a whole number.
         QTest::newRow("types")
             << device + dev("'0'", "'RGB_0'", "'12'") + dev("1.5", "'RGB_1'", "12") +
-                   dev("X'01'", "'RGB_1'", "12") + dev("'1x'", "'RGB_1'", "12") + dev("1", "'RGB_1'", "12.0") +
+                   dev("X'01'", "'RGB_1'", "12") + dev("'1x'", "'RGB_1'", "12") +
+                   dev("1", "'RGB_1'", "12.0") +
                    "create table RGB_0(id int primary key, Motion, Frame, Width, RGB0);\n" +
                    block(0, "1", "'x'", "5", "1") + block(0, "2", "10.5", "5", "2") +
                    block(0, "3", "X'0A'", "5", "3") + block(0, "'4'", "'100'", "' 10'", "'7'") +
@@ -504,36 +513,41 @@ private slots:
         }
         QTest::newRow("more blocks than a row holds")
             << device + dev("0", "'RGB_0'", "12") + rgb(0) +
-                   "with recursive c(x) as (select 1 union all select x+1 from c limit 5000) insert into RGB_0 "
+                   "with recursive c(x) as (select 1 union all select x+1 from c limit 5000) insert into "
+                   "RGB_0 "
                    "(id,Motion,Frame,Width,RGB0) select x,0,4+x,1,x from c;\n"
             << manyBlocks << same << 0;
         QTest::newRow("more devices than the model holds")
             << device +
                    "with recursive c(x) as (select 0 union all select x+1 from c limit 100000) insert into "
-                   "Device select x,0,0,0,'x','RGB_0',12 from c;\n" + sound
+                   "Device select x,0,0,0,'x','RGB_0',12 from c;\n" +
+                   sound
             << soundDigest << soundDigest << 0;
         QTest::newRow("a value too long")
             << device + dev("0", "'RGB_0'", "12") + rgb(0) + block(0, "1", "100", "10", "zeroblob(2097152)")
             << refused << refused << 0;
         QTest::newRow("a table name too long")
-            << device + dev("0", "'RGB_' || hex(zeroblob(1048576))", "12") + sound
-            << refused << refused << 0;
+            << device + dev("0", "'RGB_' || hex(zeroblob(1048576))", "12") + sound << refused << refused << 0;
         QTest::newRow("2000 columns")
-            << device + dev("0", "'RGB_0'", "12") + rgb(0, "id int primary key ,Motion int ,Frame int, Width int", 1996) +
+            << device + dev("0", "'RGB_0'", "12") +
+                   rgb(0, "id int primary key ,Motion int ,Frame int, Width int", 1996) +
                    block(0, "1", "100", "10", "7")
             << soundDigest << same << 0;
         QTest::newRow("write-ahead log")
-            << "PRAGMA journal_mode=WAL;\n" + device + dev("0", "'RGB_0'", "12") + sound
-            << soundDigest << same << 0;
+            << "PRAGMA journal_mode=WAL;\n" + device + dev("0", "'RGB_0'", "12") + sound << soundDigest
+            << same << 0;
         QTest::newRow("names in other case")
-            << device.toUpper().replace("DEVICE(", "DEVICE(") + dev("0", "'RGB_0'", "12").replace("Device", "DEVICE") +
+            << device.toUpper().replace("DEVICE(", "DEVICE(") +
+                   dev("0", "'RGB_0'", "12").replace("Device", "DEVICE") +
                    "create table rgb_0(ID int primary key, MOTION int, frame int, WIDTH int, rgb0 int);\n"
                    "insert into rgb_0 values(1,0,100,10,7);\n"
             << soundDigest << same << 0;
         QTest::newRow("a table that reads too long")
-            << device + dev("0", "'RGB_0'", "12") + "create table RGB_0(id, Motion, Frame, Width, RGB0);\n"
-               "with recursive c(x) as (select 1 union all select x+1 from c limit 400000) insert into RGB_0 "
-               "select 'x',0,0,0,0 from c;\n"
+            << device + dev("0", "'RGB_0'", "12") +
+                   "create table RGB_0(id, Motion, Frame, Width, RGB0);\n"
+                   "with recursive c(x) as (select 1 union all select x+1 from c limit 400000) insert into "
+                   "RGB_0 "
+                   "select 'x',0,0,0,0 from c;\n"
             << refused << refused << 20;
     }
     void craftedFiles() {
@@ -541,7 +555,8 @@ private slots:
         QFETCH(QString, row0);
         QFETCH(QString, row1);
         QFETCH(int, statementLimitMs);
-        const QString file = path(QStringLiteral("crafted-%1.db").arg(QTest::currentDataTag()).replace(' ', '-'));
+        const QString file =
+            path(QStringLiteral("crafted-%1.db").arg(QTest::currentDataTag()).replace(' ', '-'));
         QFile::remove(file);
         const ToolResult made = sqlcipherTool(file, script, KEY);
         QVERIFY2(made.exitCode == 0, qPrintable(made.err));
@@ -560,9 +575,8 @@ private slots:
         if (statementLimitMs > 0) worker.setOpenTimeLimits(statementLimitMs, OPEN_TIME_LIMIT_MS);
         QStringList errors;
         QList<int> filled;
-        QObject::connect(&worker, &DataProcessing::send_loaded, [&](const ProjectLoadPtr& load) {
-            filled = applyProjectLoad(*p_, *load, nullptr);
-        });
+        QObject::connect(&worker, &DataProcessing::send_loaded,
+                         [&](const ProjectLoadPtr& load) { filled = applyProjectLoad(*p_, *load, nullptr); });
         QObject::connect(&worker, &DataProcessing::send_open_failed, [&](const QString& m) { errors << m; });
         sqlHeapPeak(true);
         QElapsedTimer t;
@@ -570,8 +584,9 @@ private slots:
         worker.slot_openScript(file);
         const qint64 ms = t.elapsed();
         const qint64 heap = sqlHeapPeak();
-        qInfo().noquote() << QTest::currentDataTag() << "->" << (errors.isEmpty() ? "opened" : errors[0].left(160))
-                          << ms << "ms, SQL heap peak" << heap / 1024 << "KiB";
+        qInfo().noquote() << QTest::currentDataTag() << "->"
+                          << (errors.isEmpty() ? "opened" : errors[0].left(160)) << ms << "ms, SQL heap peak"
+                          << heap / 1024 << "KiB";
 
         if (row0 == "refused") {
             QCOMPARE(errors.size(), 1);

@@ -174,10 +174,12 @@ private slots:
         std::atomic<bool> reading{false}, cancelled{false};
         connect(&worker, &DataProcessing::send_progress, [&](float) {
             if (!reading.exchange(true))
-                while (!cancelled) std::this_thread::yield();
+                while (!cancelled)
+                    std::this_thread::yield();
         });
         std::thread canceller([&] {
-            while (!reading) std::this_thread::yield();
+            while (!reading)
+                std::this_thread::yield();
             worker.cancelOpen(2);
             cancelled = true;
         });
