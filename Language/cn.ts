@@ -53,6 +53,10 @@ strip light to the controller.</source>
         <source>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</source>
         <translation>在左侧选择控制器并点击其中一个端口：该端口会亮红灯。然后将设备图片拖到端口上；把图片拖离即可清空端口。</translation>
     </message>
+    <message>
+        <source>Use real hardware</source>
+        <translation>使用真实硬件</translation>
+    </message>
 </context>
 <context>
     <name>DataProcessing</name>
@@ -92,6 +96,18 @@ strip light to the controller.</source>
         <source>%1 is damaged: %2</source>
         <translation>%1 已损坏：%2</translation>
     </message>
+    <message>
+        <source>No device of %1 matches the devices set up (by their number of LEDs); nothing was opened.</source>
+        <translation>%1 中没有与已设置设备相符的设备（按 LED 数量）；未打开任何内容。</translation>
+    </message>
+    <message>
+        <source>The devices were set up anew while %1 was read; open it again.</source>
+        <translation>读取 %1 时设备已重新设置；请再次打开。</translation>
+    </message>
+    <message>
+        <source>%1 was not opened: %2</source>
+        <translation>未打开 %1：%2</translation>
+    </message>
 </context>
 <context>
     <name>Loading_View</name>
@@ -102,6 +118,10 @@ strip light to the controller.</source>
     <message>
         <source>OK</source>
         <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>

@@ -53,6 +53,10 @@ des Vaultcase 350P an den Controller an.</translation>
         <source>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</source>
         <translation>Wählen Sie links einen Controller und klicken Sie auf einen Anschluss: Er leuchtet rot. Ziehen Sie dann ein Gerätebild auf den Anschluss; ziehen Sie es herunter, um ihn zu leeren.</translation>
     </message>
+    <message>
+        <source>Use real hardware</source>
+        <translation>Echte Hardware</translation>
+    </message>
 </context>
 <context>
     <name>DataProcessing</name>
@@ -92,6 +96,18 @@ des Vaultcase 350P an den Controller an.</translation>
         <source>%1 is damaged: %2</source>
         <translation>%1 ist beschädigt: %2</translation>
     </message>
+    <message>
+        <source>No device of %1 matches the devices set up (by their number of LEDs); nothing was opened.</source>
+        <translation>Kein Gerät in %1 passt zu den eingerichteten Geräten (nach Anzahl der LEDs); nichts wurde geöffnet.</translation>
+    </message>
+    <message>
+        <source>The devices were set up anew while %1 was read; open it again.</source>
+        <translation>Die Geräte wurden neu eingerichtet, während %1 gelesen wurde; öffnen Sie die Datei erneut.</translation>
+    </message>
+    <message>
+        <source>%1 was not opened: %2</source>
+        <translation>%1 wurde nicht geöffnet: %2</translation>
+    </message>
 </context>
 <context>
     <name>Loading_View</name>
@@ -102,6 +118,10 @@ des Vaultcase 350P an den Controller an.</translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>

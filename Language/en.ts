@@ -53,6 +53,10 @@ strip light to the controller.</translation>
         <source>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</source>
         <translation>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</translation>
     </message>
+    <message>
+        <source>Use real hardware</source>
+        <translation>Use real hardware</translation>
+    </message>
 </context>
 <context>
     <name>DataProcessing</name>
@@ -92,6 +96,18 @@ strip light to the controller.</translation>
         <source>%1 is damaged: %2</source>
         <translation>%1 is damaged: %2</translation>
     </message>
+    <message>
+        <source>No device of %1 matches the devices set up (by their number of LEDs); nothing was opened.</source>
+        <translation>No device of %1 matches the devices set up (by their number of LEDs); nothing was opened.</translation>
+    </message>
+    <message>
+        <source>The devices were set up anew while %1 was read; open it again.</source>
+        <translation>The devices were set up anew while %1 was read; open it again.</translation>
+    </message>
+    <message>
+        <source>%1 was not opened: %2</source>
+        <translation>%1 was not opened: %2</translation>
+    </message>
 </context>
 <context>
     <name>Loading_View</name>
@@ -102,6 +118,10 @@ strip light to the controller.</translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

@@ -53,6 +53,10 @@ inferior del Vaultcase 350P.</translation>
         <source>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</source>
         <translation>Elija un controlador a la izquierda y haga clic en uno de sus puertos: el puerto se enciende en rojo. Luego arrastre la imagen de un dispositivo al puerto; arrástrela fuera para vaciarlo.</translation>
     </message>
+    <message>
+        <source>Use real hardware</source>
+        <translation>Hardware real</translation>
+    </message>
 </context>
 <context>
     <name>DataProcessing</name>
@@ -92,6 +96,18 @@ inferior del Vaultcase 350P.</translation>
         <source>%1 is damaged: %2</source>
         <translation>%1 está dañado: %2</translation>
     </message>
+    <message>
+        <source>No device of %1 matches the devices set up (by their number of LEDs); nothing was opened.</source>
+        <translation>Ningún dispositivo de %1 coincide con los dispositivos configurados (por su número de LED); no se abrió nada.</translation>
+    </message>
+    <message>
+        <source>The devices were set up anew while %1 was read; open it again.</source>
+        <translation>Los dispositivos se configuraron de nuevo mientras se leía %1; ábralo otra vez.</translation>
+    </message>
+    <message>
+        <source>%1 was not opened: %2</source>
+        <translation>No se abrió %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>Loading_View</name>
@@ -102,6 +118,10 @@ inferior del Vaultcase 350P.</translation>
     <message>
         <source>OK</source>
         <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
     </message>
 </context>
 <context>

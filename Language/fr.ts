@@ -53,6 +53,10 @@ inférieure du Vaultcase 350P.</translation>
         <source>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</source>
         <translation>Choisissez un contrôleur à gauche et cliquez sur l'un de ses ports : le port s'allume en rouge. Faites ensuite glisser l'image d'un appareil sur le port ; faites-la glisser hors du port pour le vider.</translation>
     </message>
+    <message>
+        <source>Use real hardware</source>
+        <translation>Matériel réel</translation>
+    </message>
 </context>
 <context>
     <name>DataProcessing</name>
@@ -92,6 +96,18 @@ inférieure du Vaultcase 350P.</translation>
         <source>%1 is damaged: %2</source>
         <translation>%1 est endommagé : %2</translation>
     </message>
+    <message>
+        <source>No device of %1 matches the devices set up (by their number of LEDs); nothing was opened.</source>
+        <translation>Aucun appareil de %1 ne correspond aux appareils configurés (par leur nombre de LED) ; rien n'a été ouvert.</translation>
+    </message>
+    <message>
+        <source>The devices were set up anew while %1 was read; open it again.</source>
+        <translation>Les appareils ont été reconfigurés pendant la lecture de %1 ; ouvrez-le à nouveau.</translation>
+    </message>
+    <message>
+        <source>%1 was not opened: %2</source>
+        <translation>%1 n'a pas été ouvert : %2</translation>
+    </message>
 </context>
 <context>
     <name>Loading_View</name>
@@ -102,6 +118,10 @@ inférieure du Vaultcase 350P.</translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
     </message>
 </context>
 <context>

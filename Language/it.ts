@@ -53,6 +53,10 @@ inferiore del Vaultcase 350P.</translation>
         <source>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</source>
         <translation>Scegli un controller a sinistra e fai clic su una delle sue porte: la porta si accende di rosso. Poi trascina l'immagine di un dispositivo sulla porta; trascinala fuori per svuotarla.</translation>
     </message>
+    <message>
+        <source>Use real hardware</source>
+        <translation>Hardware reale</translation>
+    </message>
 </context>
 <context>
     <name>DataProcessing</name>
@@ -92,6 +96,18 @@ inferiore del Vaultcase 350P.</translation>
         <source>%1 is damaged: %2</source>
         <translation>%1 è danneggiato: %2</translation>
     </message>
+    <message>
+        <source>No device of %1 matches the devices set up (by their number of LEDs); nothing was opened.</source>
+        <translation>Nessun dispositivo di %1 corrisponde ai dispositivi configurati (per numero di LED); non è stato aperto nulla.</translation>
+    </message>
+    <message>
+        <source>The devices were set up anew while %1 was read; open it again.</source>
+        <translation>I dispositivi sono stati riconfigurati durante la lettura di %1; aprilo di nuovo.</translation>
+    </message>
+    <message>
+        <source>%1 was not opened: %2</source>
+        <translation>%1 non è stato aperto: %2</translation>
+    </message>
 </context>
 <context>
     <name>Loading_View</name>
@@ -102,6 +118,10 @@ inferiore del Vaultcase 350P.</translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
     </message>
 </context>
 <context>

@@ -53,6 +53,10 @@ strip light to the controller.</source>
         <source>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</source>
         <translation>左でコントローラーを選び、ポートをクリックすると、そのポートが赤く光ります。デバイスの画像をポートへドラッグし、ポートから外へドラッグすると空になります。</translation>
     </message>
+    <message>
+        <source>Use real hardware</source>
+        <translation>実機を使う</translation>
+    </message>
 </context>
 <context>
     <name>DataProcessing</name>
@@ -92,6 +96,18 @@ strip light to the controller.</source>
         <source>%1 is damaged: %2</source>
         <translation>%1 は破損しています：%2</translation>
     </message>
+    <message>
+        <source>No device of %1 matches the devices set up (by their number of LEDs); nothing was opened.</source>
+        <translation>%1 には設定済みのデバイスに合うデバイスがありません（LED 数で照合）。何も開かれませんでした。</translation>
+    </message>
+    <message>
+        <source>The devices were set up anew while %1 was read; open it again.</source>
+        <translation>%1 の読み込み中にデバイスが設定し直されました。もう一度開いてください。</translation>
+    </message>
+    <message>
+        <source>%1 was not opened: %2</source>
+        <translation>%1 は開かれませんでした：%2</translation>
+    </message>
 </context>
 <context>
     <name>Loading_View</name>
@@ -102,6 +118,10 @@ strip light to the controller.</source>
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
     </message>
 </context>
 <context>

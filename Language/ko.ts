@@ -53,6 +53,10 @@ strip light to the controller.</source>
         <source>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</source>
         <translation>왼쪽에서 컨트롤러를 선택하고 포트를 클릭하면 포트가 빨갛게 켜집니다. 장치 그림을 포트로 끌어다 놓고, 포트 밖으로 끌어내면 비워집니다.</translation>
     </message>
+    <message>
+        <source>Use real hardware</source>
+        <translation>실제 하드웨어 사용</translation>
+    </message>
 </context>
 <context>
     <name>DataProcessing</name>
@@ -92,6 +96,18 @@ strip light to the controller.</source>
         <source>%1 is damaged: %2</source>
         <translation>%1이(가) 손상되었습니다: %2</translation>
     </message>
+    <message>
+        <source>No device of %1 matches the devices set up (by their number of LEDs); nothing was opened.</source>
+        <translation>%1에 설정된 장치와 맞는 장치가 없습니다(LED 수 기준). 아무것도 열지 않았습니다.</translation>
+    </message>
+    <message>
+        <source>The devices were set up anew while %1 was read; open it again.</source>
+        <translation>%1을(를) 읽는 동안 장치가 다시 설정되었습니다. 다시 여세요.</translation>
+    </message>
+    <message>
+        <source>%1 was not opened: %2</source>
+        <translation>%1을(를) 열지 않았습니다: %2</translation>
+    </message>
 </context>
 <context>
     <name>Loading_View</name>
@@ -102,6 +118,10 @@ strip light to the controller.</source>
     <message>
         <source>OK</source>
         <translation>확인</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
     </message>
 </context>
 <context>

@@ -53,6 +53,10 @@ strip light to the controller.</source>
         <source>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</source>
         <translation>Выберите контроллер слева и щёлкните один из его портов: порт загорится красным. Затем перетащите изображение устройства на порт; чтобы освободить порт, перетащите его обратно.</translation>
     </message>
+    <message>
+        <source>Use real hardware</source>
+        <translation>Настоящее оборудование</translation>
+    </message>
 </context>
 <context>
     <name>DataProcessing</name>
@@ -92,6 +96,18 @@ strip light to the controller.</source>
         <source>%1 is damaged: %2</source>
         <translation>%1 повреждён: %2</translation>
     </message>
+    <message>
+        <source>No device of %1 matches the devices set up (by their number of LEDs); nothing was opened.</source>
+        <translation>В %1 нет устройства, подходящего к настроенным (по числу светодиодов); ничего не открыто.</translation>
+    </message>
+    <message>
+        <source>The devices were set up anew while %1 was read; open it again.</source>
+        <translation>Пока читался %1, устройства были настроены заново; откройте его ещё раз.</translation>
+    </message>
+    <message>
+        <source>%1 was not opened: %2</source>
+        <translation>%1 не открыт: %2</translation>
+    </message>
 </context>
 <context>
     <name>Loading_View</name>
@@ -102,6 +118,10 @@ strip light to the controller.</source>
     <message>
         <source>OK</source>
         <translation>ОК</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
     </message>
 </context>
 <context>

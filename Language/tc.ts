@@ -53,6 +53,10 @@ strip light to the controller.</source>
         <source>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</source>
         <translation>在左側選擇控制器並點擊其中一個連接埠：該連接埠會亮紅燈。接著將裝置圖片拖到連接埠上；把圖片拖離即可清空連接埠。</translation>
     </message>
+    <message>
+        <source>Use real hardware</source>
+        <translation>使用實體硬體</translation>
+    </message>
 </context>
 <context>
     <name>DataProcessing</name>
@@ -92,6 +96,18 @@ strip light to the controller.</source>
         <source>%1 is damaged: %2</source>
         <translation>%1 已損壞：%2</translation>
     </message>
+    <message>
+        <source>No device of %1 matches the devices set up (by their number of LEDs); nothing was opened.</source>
+        <translation>%1 中沒有與已設定裝置相符的裝置（依 LED 數量）；未開啟任何內容。</translation>
+    </message>
+    <message>
+        <source>The devices were set up anew while %1 was read; open it again.</source>
+        <translation>讀取 %1 時裝置已重新設定；請再次開啟。</translation>
+    </message>
+    <message>
+        <source>%1 was not opened: %2</source>
+        <translation>未開啟 %1：%2</translation>
+    </message>
 </context>
 <context>
     <name>Loading_View</name>
@@ -102,6 +118,10 @@ strip light to the controller.</source>
     <message>
         <source>OK</source>
         <translation>確定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>

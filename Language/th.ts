@@ -53,6 +53,10 @@ strip light to the controller.</source>
         <source>Choose a controller on the left and click one of its ports: the port lights up red. Then drag a device picture onto the port; drag it off the port to empty it.</source>
         <translation>เลือกคอนโทรลเลอร์ทางซ้ายแล้วคลิกพอร์ตหนึ่ง พอร์ตจะสว่างเป็นสีแดง จากนั้นลากรูปอุปกรณ์ไปวางบนพอร์ต ลากออกจากพอร์ตเพื่อล้างพอร์ต</translation>
     </message>
+    <message>
+        <source>Use real hardware</source>
+        <translation>ใช้ฮาร์ดแวร์จริง</translation>
+    </message>
 </context>
 <context>
     <name>DataProcessing</name>
@@ -92,6 +96,18 @@ strip light to the controller.</source>
         <source>%1 is damaged: %2</source>
         <translation>%1 เสียหาย: %2</translation>
     </message>
+    <message>
+        <source>No device of %1 matches the devices set up (by their number of LEDs); nothing was opened.</source>
+        <translation>ไม่มีอุปกรณ์ใน %1 ที่ตรงกับอุปกรณ์ที่ตั้งค่าไว้ (ตามจำนวน LED) จึงไม่ได้เปิดสิ่งใด</translation>
+    </message>
+    <message>
+        <source>The devices were set up anew while %1 was read; open it again.</source>
+        <translation>มีการตั้งค่าอุปกรณ์ใหม่ระหว่างอ่าน %1 โปรดเปิดอีกครั้ง</translation>
+    </message>
+    <message>
+        <source>%1 was not opened: %2</source>
+        <translation>ไม่ได้เปิด %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>Loading_View</name>
@@ -102,6 +118,10 @@ strip light to the controller.</source>
     <message>
         <source>OK</source>
         <translation>ตกลง</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>ยกเลิก</translation>
     </message>
 </context>
 <context>

@@ -18,6 +18,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -34,6 +35,13 @@ namespace lw {
 
 const char* const PROJECT_KEY_SETTING = "/ProjectFileKey";
 const char* const PROJECT_KEY_DEFAULT = "qmzrwplkxv";
+const char* const PROJECT_SUFFIX = "db";
+
+QString withProjectSuffix(const QString& path) {
+    const QString suffix = QLatin1Char('.') + QLatin1String(PROJECT_SUFFIX);
+    if (path.isEmpty() || path.endsWith(suffix, Qt::CaseInsensitive)) return path;
+    return path + suffix;
+}
 
 // The table statements of the file format, as every project file has them.
 static const char* const CREATE_DEVICE_TABLE =
@@ -121,6 +129,7 @@ static void markSaved() {
 }
 
 DataProcessing::DataProcessing(LightProject& project, QObject* parent) : QObject(parent), project_(project) {
+    qRegisterMetaType<lw::ProjectLoadPtr>("lw::ProjectLoadPtr");
     registerSqlCipherDriver();
 }
 
@@ -325,141 +334,257 @@ struct FileRow {
 struct ConfiguredRow {
     int leds = 0, box = 0, port = 0;
 };
-// A row read from the file, ready to go into the model.
-struct StagedRow {
-    int row = 0;
-    int box = 0, port = 0, leds = 0;
-    QString table;
-    std::vector<int32_t> x1, x2;
-    std::vector<uint8_t> motion;
-    std::vector<uint32_t> colours; // blocks × leds
-};
+
+// A whole number read from the file, or nothing. Integers are taken as stored (64 bits);
+// text only when it is a whole decimal number that fits 64 bits. NULL, fractions, blobs and
+// other text are nothing: a value is never wrapped or truncated into range.
+std::optional<qint64> wholeNumber(const QVariant& v) {
+    if (v.isNull()) return std::nullopt;
+    bool ok = false;
+    qint64 n = 0;
+    switch (v.userType()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return v.toLongLong();
+    case QMetaType::QString:
+        n = v.toString().trimmed().toLongLong(&ok, 10);
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (!ok) return std::nullopt;
+    return n;
+}
+
+QString shown(const QVariant& v) {
+    return v.isNull() ? QStringLiteral("NULL") : v.toString().left(40);
+}
+
+// The entry of sqlite_master that a name resolves to must be a plain table: not a view, not a
+// virtual table. Names match as the engine matches them, without regard to ASCII case.
+QString plainTableProblem(QSqlDatabase& db, const QString& name, bool* exists) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("select type, sql from sqlite_master where name = ? collate nocase "
+                             "and type in ('table','view') limit 2"));
+    q.bindValue(0, name);
+    if (!q.exec()) return describe(q.lastError());
+    *exists = false;
+    int found = 0;
+    while (q.next()) {
+        ++found;
+        *exists = true;
+        const QString type = q.value(0).toString();
+        const QString sql = q.value(1).toString().simplified();
+        if (type != QLatin1String("table") ||
+            !sql.startsWith(QLatin1String("CREATE TABLE "), Qt::CaseInsensitive))
+            return QStringLiteral("%1 is not a plain table").arg(name.left(40));
+    }
+    if (q.lastError().isValid()) return describe(q.lastError());
+    if (found > 1) return QStringLiteral("%1 is defined twice").arg(name.left(40));
+    return QString();
+}
+
+// The columns a table has, by their names in lower case, in table order.
+QStringList columnsOf(QSqlDatabase& db, const QString& table, QString* error) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QStringList names;
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)")
+                    .arg(db.driver()->escapeIdentifier(table, QSqlDriver::TableName)))) {
+        *error = describe(q.lastError());
+        return names;
+    }
+    while (q.next())
+        names << q.value(1).toString().toLower();
+    if (q.lastError().isValid()) *error = describe(q.lastError());
+    return names;
+}
 } // namespace
 
+void DataProcessing::cancelOpen(quint64 upTo) {
+    quint64 now = cancelledUpTo_.load();
+    while (upTo > now && !cancelledUpTo_.compare_exchange_weak(now, upTo)) {
+    }
+}
+
+const char* DataProcessing::openInterrupt() const {
+    if (openSerial_ <= cancelledUpTo_.load(std::memory_order_relaxed)) return "cancelled";
+    if (openTimer_.isValid() && openTimer_.elapsed() > totalLimitMs_)
+        return "reading the file took longer than the time allowed for an open";
+    return nullptr;
+}
+
 void DataProcessing::slot_openScript(QString path) {
-    qDebug() << "slot_openScript" << QTime::currentTime().toString("hh:mm:ss.zzz");
-    const QString error = openProject(path);
+    ++openSerial_;
+    qDebug() << "slot_openScript" << QTime::currentTime().toString("hh:mm:ss.zzz") << "open" << openSerial_;
+    emit startloadingview();
+    openTimer_.start();
+    auto load = std::make_shared<ProjectLoad>();
+    load->path = path;
+    load->serial = openSerial_;
+    QString error = readProject(path, *load);
     closeDatabase();
-    if (!error.isEmpty()) {
+    openTimer_.invalidate();
+    if (openSerial_ <= cancelledUpTo_.load()) {
+        qDebug() << "slot_openScript: open" << openSerial_ << "cancelled";
+    } else if (!error.isEmpty()) {
         qWarning().noquote() << "slot_openScript: the project was not opened:" << error;
         emit send_open_failed(error);
+    } else {
+        emit send_loaded(std::move(load));
     }
+    emit stoploadingview();
 }
 
 // Reads the blocks of one table into row. Blocks are taken in ascending id order; a block
 // whose id, position or width is out of range, or that overlaps the block before it, is
 // left out with a log line, and the blocks kept are numbered 1, 2, 3 ... in order, so the
-// row always satisfies the block invariants. Returns an error only when the file cannot be
-// read.
-static QString readBlocks(QSqlDatabase& db, StagedRow& row, int scale) {
-    QSqlQuery exists(db);
-    exists.setForwardOnly(true);
-    exists.prepare(QStringLiteral("select count(*) from sqlite_master where type='table' and name=?"));
-    exists.bindValue(0, row.table);
-    if (!exists.exec() || !exists.next()) return describe(exists.lastError());
-    if (exists.value(0).toInt() == 0) {
+// row always satisfies the block invariants. Every value is range-checked as a 64-bit
+// number before any arithmetic. Returns an error only when the file cannot be read.
+static QString readBlocks(QSqlDatabase& db, ProjectLoad::Row& row, int scale) {
+    bool exists = false;
+    const QString problem = plainTableProblem(db, row.table, &exists);
+    if (!problem.isEmpty()) return problem;
+    if (!exists) {
         qWarning().noquote() << "slot_openScript: table" << row.table << "is missing; row" << row.row
                              << "gets no blocks";
+        return QString();
+    }
+    QString why;
+    const QStringList have = columnsOf(db, row.table, &why);
+    if (!why.isEmpty()) return why;
+    // Only the columns the row needs, and only those the table has; a missing one reads as 0.
+    QStringList wanted = {QStringLiteral("id"), QStringLiteral("motion"), QStringLiteral("frame"),
+                          QStringLiteral("width")};
+    for (int k = 0; k < row.leds; ++k)
+        wanted << QStringLiteral("rgb%1").arg(k);
+    std::vector<int> col(size_t(wanted.size()), -1);
+    QStringList select;
+    for (int i = 0; i < wanted.size(); ++i)
+        if (have.contains(wanted[i])) {
+            col[size_t(i)] = select.size();
+            select << wanted[i];
+        }
+    if (col[0] < 0 || col[2] < 0 || col[3] < 0) {
+        qWarning().noquote() << "slot_openScript: table" << row.table << "lacks id, Frame or Width; row"
+                             << row.row << "gets no blocks";
         return QString();
     }
     QSqlQuery q(db);
     q.setForwardOnly(true);
     const QString table = db.driver()->escapeIdentifier(row.table, QSqlDriver::TableName);
-    if (!q.exec(QStringLiteral("select * from %1 order by id").arg(table))) return describe(q.lastError());
-    const QSqlRecord rec = q.record();
-    const int idCol = rec.indexOf("id"), motionCol = rec.indexOf("Motion"), frameCol = rec.indexOf("Frame"),
-              widthCol = rec.indexOf("Width");
-    std::vector<int> ledCols(size_t(row.leds));
-    for (int k = 0; k < row.leds; ++k)
-        ledCols[size_t(k)] = rec.indexOf(QStringLiteral("RGB%1").arg(k));
-    auto value = [&q](int col) -> qlonglong { return col < 0 ? 0 : q.value(col).toLongLong(); };
+    // At most the blocks a row can hold, in id order.
+    if (!q.exec(QStringLiteral("select %1 from %2 where id between 1 and %3 order by id limit %3")
+                    .arg(select.join(QLatin1Char(',')), table)
+                    .arg(MAX_BLOCK_ID)))
+        return describe(q.lastError());
+    auto value = [&q, &col](int i) {
+        return col[size_t(i)] < 0 ? QVariant(qlonglong(0)) : q.value(col[size_t(i)]);
+    };
 
-    const int lastFrameEnd = MAX_FRAMES + TIMELINE_ORIGIN_X; // zoom-1 end of the strip
-    qlonglong previousEnd = TIMELINE_ORIGIN_X;
+    constexpr qint64 lastFrameEnd = MAX_FRAMES + TIMELINE_ORIGIN_X; // zoom-1 end of the strip
+    qint64 previousEnd = TIMELINE_ORIGIN_X;
+    long badColours = 0;
     while (q.next()) {
-        const qlonglong id = value(idCol), frame = value(frameCol);
-        qlonglong width = value(widthCol);
-        if (id < 1 || id > MAX_BLOCK_ID) {
-            qWarning() << "slot_openScript:" << row.table << "block id" << id << "outside 1 ..."
+        const QVariant idValue = value(0), frameValue = value(2), widthValue = value(3);
+        const std::optional<qint64> id = wholeNumber(idValue), frame = wholeNumber(frameValue),
+                                    width = wholeNumber(widthValue);
+        if (!id || *id < 1 || *id > MAX_BLOCK_ID) {
+            qWarning() << "slot_openScript:" << row.table << "block id" << shown(idValue) << "outside 1 ..."
                        << MAX_BLOCK_ID << "- left out";
             continue;
         }
-        if (int(row.x1.size()) >= MAX_BLOCK_ID - 1) {
-            qWarning() << "slot_openScript:" << row.table << "block" << id << "is past the"
-                       << MAX_BLOCK_ID - 1 << "blocks a row holds - left out";
+        if (!frame || !width || *width < 1 || *width > MAX_FRAMES || *frame < TIMELINE_ORIGIN_X ||
+            *frame >= lastFrameEnd) {
+            qWarning() << "slot_openScript:" << row.table << "block" << *id << "Frame" << shown(frameValue)
+                       << "Width" << shown(widthValue) << "lies outside the strip - left out";
             continue;
         }
-        if (width < 1 || frame < TIMELINE_ORIGIN_X || frame >= lastFrameEnd) {
-            qWarning() << "slot_openScript:" << row.table << "block" << id << "Frame" << frame << "Width"
-                       << width << "lies outside the strip - left out";
-            continue;
-        }
-        if (frame < previousEnd) {
-            qWarning() << "slot_openScript:" << row.table << "block" << id << "at" << frame
+        if (*frame < previousEnd) {
+            qWarning() << "slot_openScript:" << row.table << "block" << *id << "at" << *frame
                        << "overlaps the block before it - left out";
             continue;
         }
-        if (frame + width > lastFrameEnd) {
-            qWarning() << "slot_openScript:" << row.table << "block" << id << "Width" << width
+        qint64 w = *width;
+        if (*frame + w > lastFrameEnd) {
+            qWarning() << "slot_openScript:" << row.table << "block" << *id << "Width" << w
                        << "runs past the end of the strip - shortened";
-            width = lastFrameEnd - frame;
+            w = lastFrameEnd - *frame;
         }
-        previousEnd = frame + width;
-        const int32_t x1 = int32_t((frame - TIMELINE_ORIGIN_X) * scale + TIMELINE_ORIGIN_X);
+        previousEnd = *frame + w;
+        const int32_t x1 = int32_t((*frame - TIMELINE_ORIGIN_X) * scale + TIMELINE_ORIGIN_X);
         row.x1.push_back(x1);
-        row.x2.push_back(int32_t(x1 + width * scale));
-        row.motion.push_back(value(motionCol) != 0 ? 1 : 0);
-        for (int k = 0; k < row.leds; ++k)
-            row.colours.push_back(uint32_t(value(ledCols[size_t(k)])) & 0xFFFFFFu);
+        row.x2.push_back(int32_t(x1 + w * scale));
+        const std::optional<qint64> motion = wholeNumber(value(1));
+        row.motion.push_back(motion && *motion != 0 ? 1 : 0);
+        for (int k = 0; k < row.leds; ++k) {
+            const QVariant c = value(4 + k);
+            const std::optional<qint64> colour = wholeNumber(c);
+            if (!c.isNull() && (!colour || *colour < 0 || *colour > 0xFFFFFF)) ++badColours;
+            row.colours.push_back(colour && *colour >= 0 && *colour <= 0xFFFFFF ? uint32_t(*colour) : 0u);
+        }
     }
     if (q.lastError().isValid()) return describe(q.lastError());
+    if (badColours > 0)
+        qWarning() << "slot_openScript:" << row.table << badColours
+                   << "LED colours were not whole numbers in 0 ... 16777215 - read as black";
     return QString();
 }
 
-QString DataProcessing::openProject(const QString& path) {
+QString DataProcessing::readProject(const QString& path, ProjectLoad& load) {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return tr("The project file %1 does not exist.").arg(path);
 
     db_ = QSqlDatabase::addDatabase(QString::fromLatin1(SQLCIPHER_DRIVER));
     db_.setDatabaseName(QFileInfo(path).absoluteFilePath());
     db_.setPassword(projectFileKey());
-    db_.setConnectOptions(QStringLiteral("READONLY"));
+    db_.setConnectOptions(
+        QStringLiteral("READONLY;UNTRUSTED;STATEMENT_TIME_LIMIT_MS=%1").arg(statementLimitMs_));
+    if (auto* driver = qobject_cast<SqlCipherDriver*>(db_.driver()))
+        driver->setInterruptCheck([this] { return openInterrupt(); });
     if (!db_.open())
         return tr("%1 is not a project file of this program, or is damaged: %2")
             .arg(path, describe(db_.lastError()));
 
-    // The file's device rows, in ascending id order.
+    bool exists = false;
+    const QString problem = plainTableProblem(db_, QStringLiteral("Device"), &exists);
+    if (!problem.isEmpty() || !exists)
+        return tr("%1 is not a project file of this program: %2")
+            .arg(path, exists ? problem : QStringLiteral("it has no Device table"));
+
+    // The file's device rows, in ascending id order: at most the rows the model holds.
     std::vector<FileRow> fileRows;
-    int maxId = 0;
     {
         QSqlQuery q(db_);
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("select id, LED_Num, RGB from Device order by id")))
+        if (!q.exec(QStringLiteral("select id, LED_Num, RGB from Device where id between 0 and %1 "
+                                   "order by id limit %2")
+                        .arg(MAX_ROWS - 1)
+                        .arg(MAX_ROWS)))
             return tr("%1 is not a project file of this program: %2").arg(path, describe(q.lastError()));
         bool seen[MAX_ROWS] = {};
         while (q.next()) {
-            bool okId = false, okLeds = false;
-            const int id = q.value(0).toInt(&okId);
-            const int leds = q.value(1).toInt(&okLeds);
+            const QVariant idValue = q.value(0), ledValue = q.value(1);
+            const std::optional<qint64> id = wholeNumber(idValue), leds = wholeNumber(ledValue);
             const QString table = q.value(2).toString();
-            if (!okId || id < 0 || id >= MAX_ROWS || seen[id]) {
-                qWarning() << "slot_openScript: Device row id" << q.value(0).toString().left(40)
-                           << "is not one of the" << MAX_ROWS << "rows - left out";
+            if (!id || *id < 0 || *id >= MAX_ROWS || seen[*id]) {
+                qWarning() << "slot_openScript: Device row id" << shown(idValue) << "is not one of the"
+                           << MAX_ROWS << "rows, or comes twice - left out";
                 continue;
             }
-            seen[id] = true;
-            maxId = std::max(maxId, id);
-            if (!okLeds || leds < 0 || leds > MAX_LEDS) {
-                qWarning() << "slot_openScript: Device row" << id << "LED_Num"
-                           << q.value(1).toString().left(40) << "outside 0 ..." << MAX_LEDS << "- left out";
+            seen[*id] = true;
+            if (!leds || *leds < 0 || *leds > MAX_LEDS) {
+                qWarning() << "slot_openScript: Device row" << *id << "LED_Num" << shown(ledValue)
+                           << "outside 0 ..." << MAX_LEDS << "- left out";
                 continue;
             }
             if (!isProjectTableName(table)) {
-                qWarning() << "slot_openScript: Device row" << id << "names the table" << table.left(40)
+                qWarning() << "slot_openScript: Device row" << *id << "names the table" << table.left(40)
                            << "which is not RGB_ and digits - left out";
                 continue;
             }
-            fileRows.push_back({id, leds, table});
+            fileRows.push_back({int(*id), int(*leds), table});
         }
         if (q.lastError().isValid()) return tr("%1 is damaged: %2").arg(path, describe(q.lastError()));
     }
@@ -478,8 +603,10 @@ QString DataProcessing::openProject(const QString& path) {
     // taken flag.
     const int scale = std::max(1, project_.scale.load());
     std::vector<bool> taken(fileRows.size(), false);
-    std::vector<StagedRow> staged;
+    int percent = 0;
     for (int i = 0; i < rows; ++i) {
+        if (const char* why = openInterrupt())
+            return tr("%1 was not opened: %2").arg(path, QLatin1String(why));
         const ConfiguredRow& c = configured[size_t(i)];
         size_t match = fileRows.size();
         for (size_t r = 0; r < fileRows.size(); ++r) {
@@ -488,32 +615,62 @@ QString DataProcessing::openProject(const QString& path) {
                 break;
             }
         }
-        if (match == fileRows.size()) continue; // no stored row of this LED count: row i stays
-        if (c.box < 0 || c.box >= MAX_BOXES || c.port < 0 || c.port >= PORTS_PER_BOX) {
-            qWarning() << "slot_openScript: row" << i << "has no port (box" << c.box << "port" << c.port
-                       << ") - left as it is";
-            continue;
+        if (match != fileRows.size()) {
+            if (c.box < 0 || c.box >= MAX_BOXES || c.port < 0 || c.port >= PORTS_PER_BOX) {
+                qWarning() << "slot_openScript: row" << i << "has no port (box" << c.box << "port" << c.port
+                           << ") - left as it is";
+            } else {
+                taken[match] = true;
+                ProjectLoad::Row s;
+                s.row = i;
+                s.box = c.box;
+                s.port = c.port;
+                s.leds = c.leds;
+                s.table = fileRows[match].table;
+                const QString why = readBlocks(db_, s, scale);
+                if (!why.isEmpty()) return tr("%1 is damaged: %2").arg(path, why);
+                load.rows.push_back(std::move(s));
+            }
         }
-        taken[match] = true;
-        StagedRow s;
-        s.row = i;
-        s.box = c.box;
-        s.port = c.port;
-        s.leds = c.leds;
-        s.table = fileRows[match].table;
-        const QString why = readBlocks(db_, s, scale);
-        if (!why.isEmpty()) return tr("%1 is damaged: %2").arg(path, why);
-        staged.push_back(std::move(s));
+        const int now = (i + 1) * 100 / rows;
+        if (now > percent) {
+            emit send_progress(float(now - percent));
+            percent = now;
+        }
     }
-    closeDatabase();
+    if (load.rows.empty() && rows > 0)
+        return tr("No device of %1 matches the devices set up (by their number of LEDs); nothing was "
+                  "opened.")
+            .arg(path);
+    qDebug() << "slot_openScript read" << load.rows.size() << "rows"
+             << QTime::currentTime().toString("hh:mm:ss.zzz");
+    return QString();
+}
 
-    // Everything read was sound: now the model.
-    for (const StagedRow& s : staged) {
+QString projectLoadMismatch(const LightProject& project, const ProjectLoad& load) {
+    const LightProject::DevicesRead d = project.readDevices();
+    for (const ProjectLoad::Row& s : load.rows) {
+        if (s.row >= project.deviceCount.load() || d[s.row].Box != s.box || d[s.row].Device != s.port ||
+            d[s.row].LED_Num != s.leds)
+            return DataProcessing::tr("The devices were set up anew while %1 was read; open it again.")
+                .arg(load.path);
+    }
+    return QString();
+}
+
+QList<int> applyProjectLoad(LightProject& project, const ProjectLoad& load, QString* error) {
+    QList<int> filled;
+    const QString mismatch = projectLoadMismatch(project, load);
+    if (!mismatch.isEmpty()) {
+        if (error) *error = mismatch;
+        return filled;
+    }
+    for (const ProjectLoad::Row& s : load.rows) {
         const int blocks = int(s.x1.size());
         {
-            const LightProject::DevicesWrite d = project_.writeDevices();
-            const LightProject::RowWrite w = project_.writeRow(s.row);
-            LightProject::BoxWrite b = project_.writeBox(s.box);
+            const LightProject::DevicesWrite d = project.writeDevices();
+            const LightProject::RowWrite w = project.writeRow(s.row);
+            LightProject::BoxWrite b = project.writeBox(s.box);
             DeviceRecord& dev = d[s.row];
             dev.RGB = s.table;
             dev.savedStart.assign(size_t(blocks + 1), 0);
@@ -534,11 +691,11 @@ QString DataProcessing::openProject(const QString& path) {
             w->block_id = blocks + 1;
             qDebug() << "block_id[m]" << s.row << w->block_id;
         }
-        emit send_data(s.row);
+        filled << s.row;
     }
-    qDebug() << "slot_openScript done" << QTime::currentTime().toString("hh:mm:ss.zzz") << "maxId" << maxId
-             << "block_id[0]" << project_.blockCount(0);
-    return QString();
+    qDebug() << "slot_openScript done" << QTime::currentTime().toString("hh:mm:ss.zzz") << "block_id[0]"
+             << project.blockCount(0);
+    return filled;
 }
 
 // ---- music ---------------------------------------------------------------------------------

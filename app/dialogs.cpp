@@ -193,9 +193,7 @@ void setting_view::slot_selectColorBlock() {
     if (!ok || index < 0 || index >= lw::LANGUAGE_COUNT) return;
     language_ = index;
     restyle();
-    QSettings ini(lw::appPaths().fanIniPath, QSettings::IniFormat);
-    ini.setValue("/Language", index);
-    ini.sync();
+    // The main window switches and stores the language, and marks here the one in force.
     emit send_languagenum(index);
     qDebug() << "colorBlockIndex" << index;
 }
@@ -280,17 +278,30 @@ Loading_View::Loading_View(QWidget* parent) : QWidget(parent) {
     ok->setStyleSheet(QLatin1String(lw::STYLE_DIALOG_BUTTON));
     connect(ok, &QPushButton::clicked, this, &Loading_View::slot_CloseApp);
     warning_->hide();
+    cancel_ = new QPushButton(this);
+    cancel_->setObjectName(QStringLiteral("btn_cancel_loading"));
+    cancel_->setGeometry(560, 445, 80, 25);
+    cancel_->setStyleSheet(QLatin1String(lw::STYLE_DIALOG_BUTTON));
+    connect(cancel_, &QPushButton::clicked, this, &Loading_View::cancel_requested);
+    cancel_->hide();
+    retranslate();
     hide();
 }
 
+void Loading_View::retranslate() { cancel_->setText(tr("Cancel")); }
+
+void Loading_View::setCancellable(bool on) { cancel_->setVisible(on); }
+
 void Loading_View::isStartLoading(bool start) {
     if (start) {
+        if (isHidden()) progress_->setValue(0);
         show();
         raise();
         if (!timer_->isActive()) timer_->start();
     } else {
         hide();
         timer_->stop();
+        cancel_->hide();
     }
 }
 

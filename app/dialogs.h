@@ -117,6 +117,10 @@ class Loading_View : public QWidget {
 public:
     explicit Loading_View(QWidget* parent = nullptr);
     void isStartLoading(bool start);
+    // The "Cancel" button, offered while a project file is opened; it hides with the view.
+    void setCancellable(bool on);
+    QPushButton* cancelButton() const { return cancel_; }
+    void retranslate();
     int angle() const { return angle_; }
     int value() const;
     bool spinning() const;
@@ -126,12 +130,16 @@ public slots:
     void slot_CloseApp();
     void set_value(float amount);
 
+signals:
+    void cancel_requested();
+
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
     QTimer* timer_;
     QProgressBar* progress_;
+    QPushButton* cancel_;
     QWidget* warning_;
     int angle_ = 0;
 };

@@ -95,8 +95,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     centralWidget()->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     chooseFile_ = [this](const QString& title, const QString& filter, bool save) {
-        return save ? QFileDialog::getSaveFileName(this, title, lw::defaultProjectFolder(), filter)
-                    : QFileDialog::getOpenFileName(this, title, lw::defaultProjectFolder(), filter);
+        QFileDialog dialog(this, title, lw::defaultProjectFolder(), filter);
+        dialog.setObjectName(QStringLiteral("fileDialog"));
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        // A name typed without the extension gets it, and the overwrite question asks
+        // about the name that will be written.
+        if (save) dialog.setDefaultSuffix(QLatin1String(lw::PROJECT_SUFFIX));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().constFirst();
     };
 
     // The editor's keys reach the window wherever the focus is inside it (the canvas and
@@ -119,6 +126,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     connect(data_, &lw::DataProcessing::stoploadingview, this, &MainWindow::stop_view);
     connect(data_, &lw::DataProcessing::send_save_failed, this, &MainWindow::save_failed);
     connect(data_, &lw::DataProcessing::send_open_failed, this, &MainWindow::open_failed);
+    connect(data_, &lw::DataProcessing::send_loaded, this, &MainWindow::project_loaded);
     dataThread_.setObjectName(QStringLiteral("project"));
     dataThread_.start(QThread::InheritPriority);
 
@@ -147,6 +155,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     // 8. The hidden dialogs.
     loading_ = new Loading_View(this);
     connect(data_, &lw::DataProcessing::send_progress, loading_, &Loading_View::set_value);
+    connect(loading_, &Loading_View::cancel_requested, this, &MainWindow::cancel_open);
     question_ = new messagecloseapp(this);
     question_->move((width() - question_->width()) / 2, (height() - question_->height()) / 2);
     lostController_ = new devicechange_view(this);
@@ -215,6 +224,7 @@ void MainWindow::view_off() {
 }
 
 MainWindow::~MainWindow() {
+    data_->cancelOpen(opensAsked_); // an open still reading ends at once
     dataThread_.quit();
     dataThread_.wait();
 }
@@ -279,7 +289,6 @@ void MainWindow::init_view() {
     connect(timebar_, &TimeBar::send_white_line_pos, this, &MainWindow::set_timebarx);
     connect(timebar_, &TimeBar::chnage_bar, names_, &lw::time_device_name::select_device);
     connect(names_, &lw::time_device_name::send_fannum, timebar_, &TimeBar::receive_fan_Num);
-    connect(data_, &lw::DataProcessing::send_data, timebar_, [this](int row) { timebar_->openproject(row); });
 
     // The ruler and the name list follow the timeline's scrolling.
     connect(timelineArea_->horizontalScrollBar(), &QScrollBar::valueChanged, rulerArea_->horizontalScrollBar(),
@@ -503,9 +512,16 @@ void MainWindow::chnage_language(int index) {
         return;
     }
     const QString file = lw::appPaths().languageDir + QLatin1String(lw::LANGUAGES[index].file);
-    if (translator_.load(file)) {
+    // A translator that fails to load has dropped what it held: the file is tried on its own
+    // first, so a missing one leaves the language in force, and the choice is stored only
+    // once it took effect.
+    QTranslator probe;
+    if (probe.load(file) && translator_.load(file)) {
         loadedLanguageFile_ = file;
         language_ = index;
+        QSettings ini(lw::appPaths().fanIniPath, QSettings::IniFormat);
+        if (ini.value(QStringLiteral("/Language")).toInt() != index || !ini.contains(QStringLiteral("/Language")))
+            ini.setValue(QStringLiteral("/Language"), index);
     } else {
         qWarning() << "chnage_language: cannot load" << file << "- the texts stay as they are";
     }
@@ -605,12 +621,15 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event) {
 
 void MainWindow::slotMenu_Save() {
     stopPlayback();
+    // The block being painted is part of the show: it is committed before it is saved.
+    timebar_->pushsave();
     qDebug() << "slotMenu_Save...";
-    const QString path = chooseFile_(tr("Save file"), tr("Database Files (*.db)"), true);
+    QString path = chooseFile_(tr("Save file"), tr("Database Files (*.db)"), true);
     if (path.isEmpty()) {
         quit_.saveCancelled();
         return;
     }
+    path = lw::withProjectSuffix(path);
     saveTo(path);
 }
 
@@ -625,10 +644,37 @@ void MainWindow::slotMenu_Open() {
     if (!path.isEmpty()) openFrom(path);
 }
 
+// The show is cleared only when the whole file was read (project_loaded): a file that
+// cannot be read, or an open cancelled from the loading view, leaves the show, its undo
+// steps and savedOnce as they were.
 void MainWindow::openFrom(const QString& path) {
-    lw::LightProject::instance().undo.clear();
-    deletedata();
+    ++opensAsked_;
+    loading_->resize(size());
+    loading_->isStartLoading(true);
+    loading_->setCancellable(true);
     emit send_open(path);
+}
+
+void MainWindow::cancel_open() {
+    qDebug() << "cancel_open" << opensAsked_;
+    opensCancelled_ = opensAsked_;
+    data_->cancelOpen(opensAsked_);
+    loading_->isStartLoading(false);
+}
+
+void MainWindow::project_loaded(lw::ProjectLoadPtr load) {
+    if (!load || load->serial <= opensCancelled_) return; // cancelled while it was on its way
+    lw::LightProject& project = lw::LightProject::instance();
+    const QString mismatch = lw::projectLoadMismatch(project, *load);
+    if (!mismatch.isEmpty()) {
+        open_failed(mismatch);
+        return;
+    }
+    project.undo.clear();
+    deletedata();
+    QString error;
+    for (int row : lw::applyProjectLoad(project, *load, &error))
+        timebar_->openproject(row);
 }
 
 void MainWindow::slotMenu_music() {
@@ -658,6 +704,7 @@ void MainWindow::start_view() {
 
 void MainWindow::stop_view() {
     loading_->isStartLoading(false);
+    loading_->setCancellable(false);
     qDebug() << "isexport" << quit_.exitRequested() << quit_.returnPending();
     if (!saveRunning_) return; // a failed save already settled the flow
     saveRunning_ = false;

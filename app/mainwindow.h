@@ -3,6 +3,7 @@
 // the palette area, the device-name list, the ruler and the timeline; it owns the project
 // worker and the small windows. Everything here runs on the GUI thread; the project worker
 // talks to it only through queued signals.
+#include "app/dataprocessing.h"
 #include "app/startup.h"
 #include "app/windowrules.h"
 
@@ -127,6 +128,10 @@ public slots:
     // The palette's requests: random colours, or its colour over the selected device.
     void receive_randomcolor();
     void receive_allclicked();
+    // The whole file was read: the show is cleared and the load applied.
+    void project_loaded(lw::ProjectLoadPtr load);
+    // The loading view's "Cancel" during an open.
+    void cancel_open();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -162,6 +167,8 @@ private:
 
     lw::DataProcessing* data_ = nullptr;
     QThread dataThread_;
+    quint64 opensAsked_ = 0;     // opens sent to the project worker, counted from 1
+    quint64 opensCancelled_ = 0; // every open up to this one was cancelled
 
     main_menu* menu_ = nullptr;
     TimeBar* timebar_ = nullptr;

@@ -3,6 +3,7 @@
 #include "app/appglobals.h"
 #include "devices/memorylighting.h"
 #include "devices/sendcmdthread.h"
+#include "devices/devicesetup.h"
 #include "layout/configgeometry.h"
 #include "layout/controllerbox.h"
 #include "layout/devicecatalog.h"
@@ -83,7 +84,6 @@ QFont arial(int pointSize, bool light = false) {
     return f;
 }
 
-
 // The scroll area of the picture panels shows one family's list; boxtypes 3 and 4 share one.
 const int kPanelBoxtype[4] = {0, 1, 2, 3};
 
@@ -124,6 +124,13 @@ Controller_view::Controller_view(std::unique_ptr<ControllerDiscovery> discovery,
     done_->setStyleSheet(QString::fromLatin1(kDoneStyle));
     connect(done_, &QPushButton::clicked, this, &Controller_view::setting_complete);
     connect(done_, &QPushButton::clicked, this, &Controller_view::button_status);
+
+    realHardware_ = new QPushButton(this);
+    realHardware_->setObjectName(QStringLiteral("real_hardware_btn"));
+    realHardware_->setGeometry(cfg::REAL_HARDWARE_BUTTON);
+    realHardware_->setStyleSheet(QString::fromLatin1(kDoneStyle));
+    connect(realHardware_, &QPushButton::clicked, this, &Controller_view::use_real_hardware);
+    realHardware_->setVisible(discovery_->virtualRigActive());
 
     scan_ = new QPushButton(QStringLiteral("Scan"), this);
     scan_->setObjectName(QStringLiteral("scan_btn"));
@@ -383,7 +390,28 @@ void Controller_view::rescan_function() {
 
 void Controller_view::use_virtual_rig() {
     if (!discovery_->enableVirtualRig()) return;
+    {
+        QSettings ini(appPaths().fanIniPath, QSettings::IniFormat);
+        const QString kept = ini.value(QLatin1String(VIRTUAL_RIG_KEY)).toString().trimmed();
+        if (kept.isEmpty() || kept == QLatin1String("0") || kept == QLatin1String("false"))
+            ini.setValue(QLatin1String(VIRTUAL_RIG_KEY), QStringLiteral("default"));
+    }
     setbrawnmem(MEMORY_INIT_CODE); // the rig's simulated memory modules
+    realHardware_->show();
+    flash_cmd();
+    if (error_) return;
+    // As on a start with hardware: a confirmed set-up found again needs no second "Done".
+    const bool confirmed =
+        QSettings(appPaths().boxIniPath, QSettings::IniFormat).value(BOX_STATUS_KEY).toBool();
+    if (confirmed && setup_.shownCount() > 0) setting_complete();
+}
+
+void Controller_view::use_real_hardware() {
+    if (!discovery_->enableRealHardware()) return;
+    QSettings(appPaths().fanIniPath, QSettings::IniFormat)
+        .setValue(QLatin1String(VIRTUAL_RIG_KEY), QStringLiteral("0"));
+    realHardware_->hide();
+    setbrawnmem(MEMORY_INIT_CODE); // the memory modules of the real service, if any
     flash_cmd();
 }
 
@@ -854,6 +882,7 @@ void Controller_view::button_status() {
 
 void Controller_view::retranslate() {
     done_->setText(tr("Done"));
+    realHardware_->setText(tr("Use real hardware"));
     permissionRescan_->setText(tr("Rescan"));
     hint_->setText(tr("Choose a controller on the left and click one of its ports: the port lights up red. "
                       "Then drag a device picture onto the port; drag it off the port to empty it."));

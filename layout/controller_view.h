@@ -71,6 +71,8 @@ public:
     QWidget* pictureButton(int boxtype, int position) const;
     QWidget* subListPart(bool dx, int index) const; // 0 or 1, in the order offered
     QPushButton* doneButton() const { return done_; }
+    // "Use real hardware", offered while the virtual rig is in use.
+    QPushButton* realHardwareButton() const { return realHardware_; }
 
 signals:
     void controller_close();
@@ -88,7 +90,11 @@ public slots:
     void choose_device_box();
     void released_device_num();
     void close_DX_waring();
+    // "Continue with the virtual rig": remembered (the /VirtualRig key), so later starts
+    // use the rig at once; a confirmed set-up that fits it opens straight onto the canvas.
     void use_virtual_rig();
+    // Back to the real hardware: the remembered choice is forgotten, the page rescans.
+    void use_real_hardware();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -157,6 +163,7 @@ private:
     QPushButton* permissionRescan_ = nullptr;
     QLabel* hint_ = nullptr;
     QPushButton* done_ = nullptr;
+    QPushButton* realHardware_ = nullptr;
     QPushButton* scan_ = nullptr;
     QTimer rescanTimer_;
     QPixmap background_, controllerPicture_;

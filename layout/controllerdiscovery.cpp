@@ -60,6 +60,13 @@ public:
         return true;
     }
 
+    bool enableRealHardware() override {
+        if (!virtualRigActive()) return true;
+        DeviceRegistry::instance().setTransport(makeSystemTransport());
+        qDebug() << "ControllerDiscovery: switched to the real hardware";
+        return true;
+    }
+
 private:
     mutable MemoryModuleTable memory_;
 };

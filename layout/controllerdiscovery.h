@@ -40,6 +40,8 @@ public:
     // The emulated rig, for working without hardware.
     virtual bool virtualRigActive() const = 0;
     virtual bool enableVirtualRig() = 0;
+    // Back to the USB stack from the virtual rig; true when the real hardware is in use.
+    virtual bool enableRealHardware() { return !virtualRigActive(); }
 };
 
 // The adapter over the program's device code (registry, discovery, virtual rig).

@@ -4,26 +4,124 @@
 #include <QSqlDriverCreator>
 #include <QSqlField>
 #include <QSqlIndex>
+#include <QDebug>
+#include <QFileInfo>
+#include <QUrl>
 #include <QVariant>
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <mutex>
 
 namespace lw {
 
 const char* const SQLCIPHER_DRIVER = "SQLITECIPHER";
 
+// ---- the engine's heap, bounded ---------------------------------------------------------------
+// The engine's own allocator, wrapped: every allocation is counted, and one that would take
+// the count past the limit fails (the engine then fails the statement with "out of memory").
+
+namespace {
+sqlite3_mem_methods g_engine{};
+std::atomic<qint64> g_heapUsed{0}, g_heapPeak{0}, g_heapLimit{SQL_HEAP_LIMIT};
+
+bool heapRoom(qint64 more) {
+    const qint64 limit = g_heapLimit.load(std::memory_order_relaxed);
+    return limit <= 0 || g_heapUsed.load(std::memory_order_relaxed) + more <= limit;
+}
+void heapAdd(qint64 bytes) {
+    const qint64 now = g_heapUsed.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    qint64 peak = g_heapPeak.load(std::memory_order_relaxed);
+    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+}
+void* boundedMalloc(int n) {
+    if (!heapRoom(g_engine.xRoundup(n))) return nullptr;
+    void* p = g_engine.xMalloc(n);
+    if (p) heapAdd(g_engine.xSize(p));
+    return p;
+}
+void boundedFree(void* p) {
+    if (!p) return;
+    g_heapUsed.fetch_sub(g_engine.xSize(p), std::memory_order_relaxed);
+    g_engine.xFree(p);
+}
+void* boundedRealloc(void* p, int n) {
+    const qint64 old = p ? g_engine.xSize(p) : 0;
+    if (!heapRoom(qint64(g_engine.xRoundup(n)) - old)) return nullptr;
+    void* q = g_engine.xRealloc(p, n);
+    if (q) heapAdd(qint64(g_engine.xSize(q)) - old);
+    return q;
+}
+int engineSize(void* p) {
+    return g_engine.xSize(p);
+}
+int engineRoundup(int n) {
+    return g_engine.xRoundup(n);
+}
+int engineInit(void* data) {
+    return g_engine.xInit(data);
+}
+void engineShutdown(void* data) {
+    g_engine.xShutdown(data);
+}
+
+void boundEngineHeap() {
+    if (sqlite3_config(SQLITE_CONFIG_GETMALLOC, &g_engine) != SQLITE_OK || !g_engine.xMalloc) {
+        qWarning() << "SQL driver: the engine's allocator cannot be read; its heap is not bounded";
+        return;
+    }
+    sqlite3_mem_methods bounded = g_engine;
+    bounded.xMalloc = boundedMalloc;
+    bounded.xFree = boundedFree;
+    bounded.xRealloc = boundedRealloc;
+    bounded.xSize = engineSize;
+    bounded.xRoundup = engineRoundup;
+    bounded.xInit = engineInit;
+    bounded.xShutdown = engineShutdown;
+    if (sqlite3_config(SQLITE_CONFIG_MALLOC, &bounded) != SQLITE_OK)
+        qWarning()
+            << "SQL driver: the engine started before the driver was registered; its heap is not bounded";
+}
+
+qint64 nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+qint64 sqlHeapLimit() {
+    return g_heapLimit.load();
+}
+qint64 setSqlHeapLimit(qint64 bytes) {
+    return g_heapLimit.exchange(bytes);
+}
+qint64 sqlHeapUsed() {
+    return g_heapUsed.load();
+}
+qint64 sqlHeapPeak(bool reset) {
+    return reset ? g_heapPeak.exchange(g_heapUsed.load()) : g_heapPeak.load();
+}
+
 void registerSqlCipherDriver() {
     static std::once_flag once;
     std::call_once(once, [] {
+        boundEngineHeap();
         QSqlDatabase::registerSqlDriver(QString::fromLatin1(SQLCIPHER_DRIVER),
                                         new QSqlDriverCreator<SqlCipherDriver>);
     });
 }
 
 static QString sqliteMessage(sqlite3* db) {
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no connection");
+    if (!db) return QStringLiteral("no connection");
+    if ((sqlite3_extended_errcode(db) & 0xff) == SQLITE_NOMEM && sqlHeapLimit() > 0)
+        return QStringLiteral("out of memory: the SQL engine may use at most %1 MiB")
+            .arg(sqlHeapLimit() >> 20);
+    return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
 static QSqlError makeError(const QString& what, sqlite3* db, QSqlError::ErrorType type) {
@@ -77,13 +175,57 @@ bool SqlCipherDriver::execSimple(const char* sql, const QString& what, QSqlError
     return false;
 }
 
+void SqlCipherDriver::setInterruptCheck(std::function<const char*()> check) {
+    interruptCheck_ = std::move(check);
+}
+
+int SqlCipherDriver::progress(void* self) {
+    auto* d = static_cast<SqlCipherDriver*>(self);
+    if (d->interruptCheck_) {
+        if (const char* reason = d->interruptCheck_()) {
+            d->interruptReason_ = QString::fromLatin1(reason);
+            return 1;
+        }
+    }
+    if (d->statementLimitMs_ > 0 && nowNs() > d->statementDeadline_) {
+        d->interruptReason_ = QStringLiteral("the statement ran longer than %1 ms").arg(d->statementLimitMs_);
+        return 1;
+    }
+    return 0;
+}
+
+void SqlCipherDriver::startStatement() {
+    interruptReason_.clear();
+    if (statementLimitMs_ > 0) statementDeadline_ = nowNs() + statementLimitMs_ * 1000000;
+}
+
 bool SqlCipherDriver::open(const QString& db, const QString& /*user*/, const QString& password,
                            const QString& /*host*/, int /*port*/, const QString& connOpts) {
     if (isOpen()) close();
-    const bool readOnly = connOpts.split(QLatin1Char(';'), Qt::SkipEmptyParts)
-                              .contains(QLatin1String("READONLY"), Qt::CaseInsensitive);
-    const int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    const int rc = sqlite3_open_v2(db.toUtf8().constData(), &db_, flags, nullptr);
+    bool readOnly = false, untrusted = false;
+    statementLimitMs_ = 0;
+    for (const QString& option : connOpts.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString o = option.trimmed();
+        if (o.compare(QLatin1String("READONLY"), Qt::CaseInsensitive) == 0)
+            readOnly = true;
+        else if (o.compare(QLatin1String("UNTRUSTED"), Qt::CaseInsensitive) == 0)
+            untrusted = true;
+        else if (o.startsWith(QLatin1String("STATEMENT_TIME_LIMIT_MS="), Qt::CaseInsensitive))
+            statementLimitMs_ = std::clamp(o.section(QLatin1Char('='), 1).toLongLong(), 0LL, 86400000LL);
+        else
+            qWarning().noquote() << "SQL driver: unknown connect option" << o.left(60);
+    }
+    int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    QByteArray name = db.toUtf8();
+    // Read-only with nothing pending beside the file: immutable, so that no "-wal" or "-shm"
+    // file is made (an immutable file is read as it lies, without locks).
+    if (readOnly && !db.isEmpty() && !QFileInfo::exists(db + QLatin1String("-wal")) &&
+        !QFileInfo::exists(db + QLatin1String("-journal"))) {
+        name = QUrl::fromLocalFile(QFileInfo(db).absoluteFilePath()).toEncoded(QUrl::FullyEncoded) +
+               "?immutable=1";
+        flags |= SQLITE_OPEN_URI;
+    }
+    const int rc = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         setLastError(
             makeError(QStringLiteral("Cannot open the database file"), db_, QSqlError::ConnectionError));
@@ -94,6 +236,14 @@ bool SqlCipherDriver::open(const QString& db, const QString& /*user*/, const QSt
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
+    if (untrusted) {
+        int off = 0;
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &off);
+        sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, UNTRUSTED_MAX_LENGTH);
+    }
+    interruptReason_.clear();
+    sqlite3_progress_handler(db_, 1000, &SqlCipherDriver::progress, this);
+    startStatement(); // the first read below counts too
     if (!password.isEmpty()) {
         const QByteArray key = password.toUtf8();
         if (sqlite3_key(db_, key.constData(), key.size()) != SQLITE_OK) {
@@ -108,14 +258,22 @@ bool SqlCipherDriver::open(const QString& db, const QString& /*user*/, const QSt
     // The cipher finds a wrong key, or a file that is no database of ours, only when it
     // reads the first page: read it now.
     if (sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        setLastError(makeError(QStringLiteral("Cannot read the database: wrong password, or not an "
-                                              "encrypted database file"),
-                               db_, QSqlError::ConnectionError));
+        const int code = sqlite3_extended_errcode(db_) & 0xff;
+        const QString what = code == SQLITE_INTERRUPT || code == SQLITE_NOMEM || code == SQLITE_TOOBIG
+                                 ? QStringLiteral("Cannot read the database")
+                                 : QStringLiteral("Cannot read the database: wrong password, or not an "
+                                                  "encrypted database file");
+        setLastError(
+            code == SQLITE_INTERRUPT && !interruptReason_.isEmpty()
+                ? QSqlError(what, interruptReason_, QSqlError::ConnectionError, QString::number(code))
+                : makeError(what, db_, QSqlError::ConnectionError));
         sqlite3_close_v2(db_);
         db_ = nullptr;
         setOpenError(true);
         return false;
     }
+    if (untrusted && sqlite3_exec(db_, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr) != SQLITE_OK)
+        qWarning() << "SQL driver: temporary data could not be kept in memory";
     setOpen(true);
     setOpenError(false);
     return true;
@@ -233,7 +391,14 @@ void SqlCipherResult::finalize() {
 }
 
 void SqlCipherResult::setSqlError(const QString& what, QSqlError::ErrorType type) {
-    setLastError(makeError(what, connection(), type));
+    sqlite3* db = connection();
+    auto* d = static_cast<const SqlCipherDriver*>(driver());
+    if (db && d && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_INTERRUPT &&
+        !d->interruptReason().isEmpty())
+        setLastError(
+            QSqlError(what, d->interruptReason(), type, QString::number(sqlite3_extended_errcode(db))));
+    else
+        setLastError(makeError(what, db, type));
 }
 
 void SqlCipherResult::detachFromResultSet() {
@@ -368,6 +533,8 @@ bool SqlCipherResult::exec() {
         }
     }
     sqlite3* db = connection();
+    if (auto* d = const_cast<SqlCipherDriver*>(static_cast<const SqlCipherDriver*>(driver())))
+        d->startStatement();
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
         rowPending_ = true;

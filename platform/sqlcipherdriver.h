@@ -10,16 +10,36 @@
 //
 // Opening sets the key and reads from the file at once, because the cipher reports a wrong
 // password, or a file that is not an encrypted database, only at the first read: so both
-// fail at open with a clear error instead of at some later statement. Connect option
-// "READONLY" opens without write access and without creating a missing file.
+// fail at open with a clear error instead of at some later statement.
+//
+// Connect options (separated by ';'):
+//  - "READONLY": no write access, no missing file created. When no "-wal" or "-journal" file
+//    lies beside the database, it is opened as immutable, so reading leaves no "-wal" or
+//    "-shm" file behind either (a file in write-ahead-log mode would otherwise get both).
+//  - "UNTRUSTED": the file may be hostile. Triggers are off, a text or blob value (or a
+//    row) longer than UNTRUSTED_MAX_LENGTH is refused, and temporary data stays in memory
+//    (where the heap limit below bounds it) instead of growing a file on disk.
+//  - "STATEMENT_TIME_LIMIT_MS=n": a statement that runs longer than n ms from its exec(),
+//    fetches included, is interrupted and fails with a message saying so.
+//
+// The SQL engine's heap, over the whole process, is bounded (sqlHeapLimit, SQL_HEAP_LIMIT
+// at start): an allocation past it fails, and so does the statement that asked for it. The
+// bound is set up by the first registerSqlCipherDriver(), before the engine starts.
+//
+// A statement can also be interrupted from outside: setInterruptCheck() installs a test
+// that the engine calls every few thousand steps; when it answers true, the running
+// statement fails with "interrupted".
 //
 // Threads: a connection and its queries belong to the thread that opened it, as every Qt
 // SQL connection does. Registering the driver may be done from any thread.
 #include <QSet>
+#include <QString>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlResult>
+
+#include <functional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -27,6 +47,20 @@ struct sqlite3_stmt;
 namespace lw {
 
 extern const char* const SQLCIPHER_DRIVER; // "SQLITECIPHER"
+
+// The longest text, blob or row an untrusted file may hold (a project row of 180 LEDs
+// takes about 2 KiB).
+constexpr int UNTRUSTED_MAX_LENGTH = 1 << 20;
+// The SQL engine's heap bound at start. A project file save or open needs a few MiB (the
+// page cache and one row of values).
+constexpr qint64 SQL_HEAP_LIMIT = qint64(256) << 20;
+// The bound in force, and setting another (0: none); returns the previous one. For tests
+// and benchmarks; any thread.
+qint64 sqlHeapLimit();
+qint64 setSqlHeapLimit(qint64 bytes);
+// Bytes the SQL engine holds now, and the most it held since the last reset.
+qint64 sqlHeapUsed();
+qint64 sqlHeapPeak(bool reset = false);
 
 // Registers the driver with QSqlDatabase under SQLCIPHER_DRIVER. Only the first call
 // registers; every later one does nothing.
@@ -56,10 +90,22 @@ public:
     QString escapeIdentifier(const QString& identifier, IdentifierType type) const override;
     QVariant handle() const override; // the sqlite3* of the connection
 
+    // Called by the engine every thousand steps of a statement, on the connection's thread;
+    // a reason (static text) interrupts the statement, which fails with that reason. The
+    // test may read state that other threads write (an atomic). Empty: none.
+    void setInterruptCheck(std::function<const char*()> check);
+
 private:
     friend class SqlCipherResult;
+    static int progress(void* self);
+    void startStatement(); // the time limit of a statement counts from here
     bool execSimple(const char* sql, const QString& what, QSqlError::ErrorType type);
+    QString interruptReason() const { return interruptReason_; }
     sqlite3* db_ = nullptr;
+    std::function<const char*()> interruptCheck_;
+    qint64 statementLimitMs_ = 0;            // 0: no limit
+    qint64 statementDeadline_ = 0;           // steady clock, ns
+    QString interruptReason_;                // why the last statement was interrupted
     mutable QSet<SqlCipherResult*> results_; // live queries, finalised on close
 };
 

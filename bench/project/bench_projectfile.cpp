@@ -1,13 +1,21 @@
 // Saving and opening a large show, against a bare SQLCipher insert of the same rows in one
 // transaction (prepared statements, the same key, the same tables), measured in the same run.
-// Usage: bench_projectfile [rows blocks-per-row]   (default: 80 1500, then 16 1500 at 54 LEDs)
+// Then a hostile file: a Device that is an endless view, refused by an open, and the same view
+// read straight through the driver's bounds; time and peak memory of each.
+// Usage: bench_projectfile [rows blocks-per-row | endless]
+//        (default: the endless view, then 80 1500, then 16 1500 at 54 LEDs)
 #include "app/dataprocessing.h"
+#include "bench/benchutil.h"
+#include "platform/sqlcipherdriver.h"
 #include "project/projectfixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -126,7 +134,9 @@ void run(int rows, int blocks, int fixedLeds) {
     }
     DataProcessing opener(*back);
     int filled = 0;
-    QObject::connect(&opener, &DataProcessing::send_data, [&filled](int) { ++filled; });
+    QObject::connect(&opener, &DataProcessing::send_loaded, [&](const ProjectLoadPtr& load) {
+        filled = applyProjectLoad(*back, *load, nullptr).size();
+    });
     for (int i = 0; i < 3; ++i) {
         filled = 0;
         t.restart();
@@ -145,14 +155,98 @@ void run(int rows, int blocks, int fixedLeds) {
                 filled, open / bare, same ? "identical" : "DIFFERENT");
 }
 
+// Peak resident memory of this process in KiB since the last reset (-1 when unknown).
+long peakKiB(bool reset) {
+    if (reset) {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+    }
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+void endlessView() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("endless.db");
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.toUtf8().constData(), &db);
+        const QByteArray key = projectFileKey().toUtf8();
+        sqlite3_key(db, key.constData(), key.size());
+        sqlite3_exec(
+            db,
+            "create view Device as with recursive c(x) as (select 0 union all select x+1 from c) "
+            "select x as id, 0 as Product, 0 as Box, 0 as Device, 'x' as DeviceType, 'RGB_0' as RGB, "
+            "12 as LED_Num from c",
+            nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    auto show = std::make_unique<LightProject>();
+    lwtest::fillShow(*show, 4, 10, 3);
+    const QStringList before = lwtest::showDigest(*show);
+    DataProcessing opener(*show);
+    QString refusal;
+    QObject::connect(&opener, &DataProcessing::send_open_failed, [&](const QString& m) { refusal = m; });
+    const long rssBefore = lwbench::residentKiB();
+    peakKiB(true);
+    sqlHeapPeak(true);
+    QElapsedTimer t;
+    t.start();
+    opener.slot_openScript(file);
+    const double ms = t.nsecsElapsed() / 1e6;
+    std::printf("endless Device view, opened:\n  refused after %.1f ms, show %s; resident %ld KiB before, "
+                "peak %ld KiB; "
+                "SQL heap peak %lld KiB\n  (%s)\n",
+                ms, lwtest::showDigest(*show) == before ? "unchanged" : "CHANGED", rssBefore, peakKiB(false),
+                sqlHeapPeak() / 1024, qPrintable(refusal.section(':', 1).trimmed()));
+
+    // The same view read through the driver's bounds alone, as if it had passed for a table.
+    for (const char* order : {"", " order by id desc"}) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QString::fromLatin1(SQLCIPHER_DRIVER), "endless");
+        db.setDatabaseName(file);
+        db.setPassword(projectFileKey());
+        db.setConnectOptions(QStringLiteral("READONLY;UNTRUSTED;STATEMENT_TIME_LIMIT_MS=%1")
+                                 .arg(OPEN_STATEMENT_TIME_LIMIT_MS));
+        db.open();
+        long rows = 0;
+        QString error;
+        peakKiB(true);
+        sqlHeapPeak(true);
+        t.restart();
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (q.exec(QStringLiteral("select id, LED_Num, RGB from Device") + QLatin1String(order))) {
+                while (q.next())
+                    ++rows;
+            }
+            error = q.lastError().databaseText();
+        }
+        std::printf(
+            "endless Device view, read%s through the bounds alone:\n  stopped after %.0f ms and %ld rows "
+            "(%s); peak resident %ld KiB, SQL heap peak %lld KiB\n",
+            order, t.nsecsElapsed() / 1e6, rows, qPrintable(error), peakKiB(false), sqlHeapPeak() / 1024);
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("endless");
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    registerSqlCipherDriver(); // before the engine starts, so its heap is bounded
     if (argc == 3) {
         run(QString(argv[1]).toInt(), QString(argv[2]).toInt(), 0);
+    } else if (argc == 2 && QByteArray(argv[1]) == "endless") {
+        endlessView();
     } else {
+        endlessView();
         run(80, 1500, 0);
         run(16, 1500, 54);
     }

@@ -43,19 +43,20 @@ private slots:
         QVERIFY(!notice.button(3));
     }
 
-    void languageChoiceIsStored() {
+    // The choice is passed on; the main window stores it once the language took effect.
+    void languageChoiceIsPassedOn() {
         setting_view settings;
         QSignalSpy spy(&settings, &setting_view::send_languagenum);
         QTest::mouseClick(settings.languageButton(9), Qt::LeftButton);
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy.at(0).at(0).toInt(), 9);
-        QCOMPARE(QSettings(lw::appPaths().fanIniPath, QSettings::IniFormat).value("/Language").toInt(), 9);
+        QVERIFY(!QSettings(lw::appPaths().fanIniPath, QSettings::IniFormat).contains("/Language"));
         QCOMPARE(settings.languageButton(9)->styleSheet(), QString(lw::STYLE_SETTING_CHOSEN));
         QCOMPARE(settings.languageButton(0)->styleSheet(), QString(lw::STYLE_SETTING_BUTTON));
         // From outside: restyled, nothing written.
         settings.setLanguage(3);
         QCOMPARE(settings.languageButton(3)->styleSheet(), QString(lw::STYLE_SETTING_CHOSEN));
-        QCOMPARE(QSettings(lw::appPaths().fanIniPath, QSettings::IniFormat).value("/Language").toInt(), 9);
+        QVERIFY(!QSettings(lw::appPaths().fanIniPath, QSettings::IniFormat).contains("/Language"));
     }
 
     void autoUpdateToggle() {

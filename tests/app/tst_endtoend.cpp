@@ -2,6 +2,7 @@
 // widgets: set-up page, canvas, LED map, play button; then saved, and opened again after
 // the editor was started anew.
 #include "app/appglobals.h"
+#include "app/dataprocessing.h"
 #include "app/dialogs.h"
 #include "app/mainwindow.h"
 #include "devices/devicesetup.h"
@@ -13,7 +14,9 @@
 #include "layout/taichi.h"
 #include "timeline/lightproject.h"
 #include "timeline/timebar.h"
+#include "project/projectfixture.h"
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -42,6 +45,23 @@ class TestEndToEnd : public QObject {
         const QPoint at = pointOfLed(map, led);
         QVERIFY(at.x() >= 0);
         QTest::mouseClick(map, Qt::LeftButton, {}, at);
+    }
+
+    static void press(MainWindow& w, const char* button) {
+        auto* b = w.findChild<QPushButton*>(button);
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    // A window started anew (on a model reset before it) on the confirmed set-up, its file
+    // dialogs answering file.
+    void startOnCanvas(MainWindow& w, const QString& file) {
+        savedOnce = false;
+        w.setFileChooser([file](const QString&, const QString&, bool) { return file; });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(!w.controllerView()->isVisible());
+        QCOMPARE(w.canvas()->rowCount(), 3);
     }
 
 private slots:
@@ -82,17 +102,16 @@ private slots:
             paint(w, 0, 3, 255, 0, 0);
             paint(w, 0, 7, 0, 0, 255);
             paint(w, 1, 10, 0, 255, 0); // another row: row 0's block is committed
-            w.timeBar()->pushsave();
             QCOMPARE(p.blockCount(0), 2);
-            QCOMPARE(p.blockCount(1), 2);
             QCOMPARE(p.ledColour(0, 0, 1, 3), packRgb(255, 0, 0));
             QCOMPARE(p.ledColour(0, 0, 1, 7), packRgb(0, 0, 255));
-            QCOMPARE(p.ledColour(1, 0, 1, 10), packRgb(0, 255, 0));
-            QCOMPARE(checkConsistency(p), QString());
 
             const long before1 = rig->stats(1, 0).reports, before4 = rig->stats(4, 1).reports;
-            QTest::mouseClick(w.playButton(), Qt::LeftButton);
+            QTest::mouseClick(w.playButton(), Qt::LeftButton); // commits row 1's block too
             QVERIFY(w.timeBar()->editor().isPlaying());
+            QCOMPARE(p.blockCount(1), 2);
+            QCOMPARE(p.ledColour(1, 0, 1, 10), packRgb(0, 255, 0));
+            QCOMPARE(checkConsistency(p), QString());
             QTRY_VERIFY(rig->stats(1, 0).reports > before1 + 10);
             QTRY_VERIFY(rig->stats(4, 1).reports > before4 + 5);
             // Family 1: two reports, LED 3 in report 1 at bytes 17..19 as green, red, blue.
@@ -113,7 +132,8 @@ private slots:
             QTest::mouseClick(w.playButton(), Qt::LeftButton);
             QVERIFY(!w.timeBar()->editor().isPlaying());
 
-            w.saveTo(file);
+            w.setFileChooser([file](const QString&, const QString&, bool) { return file; });
+            press(w, "savebtn");
             QTRY_VERIFY(savedOnce);
             QTRY_VERIFY(!w.loadingView()->isVisible());
             QVERIFY(QFile::exists(file));
@@ -127,7 +147,8 @@ private slots:
         QVERIFY(!again.controllerView()->isVisible());
         QCOMPARE(again.canvas()->rowCount(), 3);
         QCOMPARE(p.blockCount(0), 1);
-        again.openFrom(file);
+        again.setFileChooser([file](const QString&, const QString&, bool) { return file; });
+        press(again, "openbtn");
         QTRY_COMPARE(p.blockCount(0), 2);
         QTRY_COMPARE(p.blockCount(1), 2);
         QCOMPARE(p.ledColour(0, 0, 1, 3), packRgb(255, 0, 0));
@@ -135,6 +156,108 @@ private slots:
         QCOMPARE(p.ledColour(1, 0, 1, 10), packRgb(0, 255, 0));
         QTRY_VERIFY(again.timeBar()->block(0, 1).valid());
         QVERIFY(again.timeBar()->block(1, 1).valid());
+        QCOMPARE(checkConsistency(p), QString());
+        QTRY_VERIFY(!again.loadingView()->isVisible());
+    }
+
+    // The block being painted (shown on the timeline, not yet committed) is saved, by the
+    // Save button and by "Yes" in the quit question.
+    void saveKeepsTheBlockBeingPainted_data() {
+        QTest::addColumn<bool>("quitting");
+        QTest::newRow("Save button") << false;
+        QTest::newRow("Yes in the quit question") << true;
+    }
+    void saveKeepsTheBlockBeingPainted() {
+        QFETCH(bool, quitting);
+        const QString file = dir.filePath(QStringLiteral("pending-%1.db").arg(quitting));
+        p.reset();
+        MainWindow w;
+        startOnCanvas(w, file);
+        paint(w, 0, 3, 255, 0, 0);
+        paint(w, 0, 5, 0, 255, 0);
+        QVERIFY(w.timeBar()->block(0, 1)); // the block shows on the timeline
+        if (quitting) {
+            QTest::keyClick(&w, Qt::Key_Escape);
+            QVERIFY(w.saveQuestion()->isVisible());
+            QTest::mouseClick(w.saveQuestion()->button(1), Qt::LeftButton);
+            QTRY_VERIFY(!w.isVisible());
+        } else {
+            press(w, "savebtn");
+            QTRY_VERIFY(savedOnce);
+            QTRY_VERIFY(!w.loadingView()->isVisible());
+        }
+        const lwtest::ToolResult t =
+            lwtest::sqlcipherTool(file, "select id, Frame, RGB3, RGB5 from RGB_0;", projectFileKey());
+        QVERIFY2(t.exitCode == 0, qPrintable(t.err));
+        QCOMPARE(t.out, QStringLiteral("1|5|255|65280"));
+    }
+
+    // An open that fails leaves the show, its undo steps and savedOnce as they were.
+    void failedOpenKeepsTheShow_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"wrong key", "damaged file", "no matching row"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void failedOpenKeepsTheShow() {
+        QFETCH(QString, kind);
+        const QString file = dir.filePath("bad-" + QString(kind).replace(' ', '-') + ".db");
+        const QString project =
+            "create table Device(id int primary key, Product int, Box int, Device int, "
+            "DeviceType char, RGB char, LED_Num int);\n"
+            "insert into Device values(0,0,0,0,'x','RGB_0',%1);\n"
+            "create table RGB_0(id int primary key, Motion int, Frame int, Width int, RGB0 int);\n"
+            "insert into RGB_0 values(1,0,10,10,255);\n";
+        if (kind == "wrong key") {
+            QCOMPARE(lwtest::sqlcipherTool(file, project.arg(12), "another key").exitCode, 0);
+        } else if (kind == "damaged file") {
+            QCOMPARE(lwtest::sqlcipherTool(file, project.arg(12), projectFileKey()).exitCode, 0);
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(f.size() / 2);
+            f.write(QByteArray(512, 'x'));
+        } else {
+            QCOMPARE(lwtest::sqlcipherTool(file, project.arg(7), projectFileKey()).exitCode, 0);
+        }
+        p.reset();
+        MainWindow w;
+        startOnCanvas(w, file);
+        paint(w, 0, 3, 255, 0, 0);
+        paint(w, 1, 10, 0, 255, 0); // row 0's block is committed, row 1's is being painted
+        const QStringList before = lwtest::showDigest(p);
+        const int undoSteps = p.undo.undoCount();
+        QVERIFY(undoSteps > 0);
+
+        press(w, "openbtn");
+        QTRY_VERIFY(w.findChild<QMessageBox*>("problem"));
+        qInfo().noquote() << kind << "->" << w.findChild<QMessageBox*>("problem")->text();
+        QTRY_VERIFY(!w.loadingView()->isVisible());
+        QCOMPARE(lwtest::showDigest(p), before);
+        QVERIFY(w.timeBar()->block(0, 1));
+        QCOMPARE(p.undo.undoCount(), undoSteps);
+        QVERIFY(!savedOnce);
+    }
+
+    // "Cancel" in the loading view during an open leaves the show as it was; the next open
+    // goes through.
+    void cancelledOpenKeepsTheShow() {
+        const QString file = dir.filePath("show.db"); // saved above
+        p.reset();
+        MainWindow w;
+        startOnCanvas(w, file);
+        paint(w, 0, 3, 0, 0, 255);
+        paint(w, 1, 10, 255, 255, 255);
+        const QStringList before = lwtest::showDigest(p);
+        press(w, "openbtn");
+        QVERIFY(w.loadingView()->isVisible());
+        QVERIFY(w.loadingView()->cancelButton()->isVisible());
+        QTest::mouseClick(w.loadingView()->cancelButton(), Qt::LeftButton);
+        QVERIFY(!w.loadingView()->isVisible());
+        QTest::qWait(1500); // the worker ends the cancelled open; anything it sent has arrived
+        QCOMPARE(lwtest::showDigest(p), before);
+
+        press(w, "openbtn");
+        QTRY_COMPARE(p.ledColour(0, 0, 1, 3), packRgb(255, 0, 0));
+        QTRY_VERIFY(!w.loadingView()->isVisible());
         QCOMPARE(checkConsistency(p), QString());
     }
 };

@@ -2,11 +2,18 @@
 #include "app/appglobals.h"
 #include "app/dialogs.h"
 #include "app/mainwindow.h"
+#include "devices/devicesetup.h"
 #include "layout/controller_view.h"
+#include "layout/devicecanvas.h"
+#include "layout/warning_view.h"
 
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QtTest>
+
+#include <functional>
 
 #include "timeline/lightproject.h"
 
@@ -19,13 +26,155 @@ class TestMainWindow : public QObject {
         QTest::mouseClick(w.saveQuestion()->button(code), Qt::LeftButton);
     }
 
+    // Runs act on the modal dialog once it is up (the dialog's own event loop runs it).
+    static void whenDialogShows(std::function<void(QWidget*)> act) {
+        QTimer::singleShot(50, [act] {
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                act(dialog);
+            else
+                whenDialogShows(act);
+        });
+    }
+
+    static QString fanIniValue(const QString& key) {
+        return QSettings(lw::appPaths().fanIniPath, QSettings::IniFormat).value(key).toString();
+    }
+
 private slots:
     void initTestCase() {
         lw::AppPaths p = lw::computeAppPaths(qEnvironmentVariable("LW_BIN_DIR"));
         p.settingsDir = dir.path();
         p.fanIniPath = dir.filePath("Fanpositionini.ini");
+        p.boxIniPath = dir.filePath("BoxInformatin.ini");
         p.documentsDir = dir.filePath("Documents");
         lw::setAppPaths(p);
+    }
+
+    // A name typed without ".db" in the save dialog is saved with it (so the open dialog's
+    // filter shows it); a name that has it in any case keeps it as typed.
+    void typedNameGetsTheSuffix_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no suffix") << "typed-show" << "typed-show.db";
+        QTest::newRow("upper-case suffix") << "Typed-Show.DB" << "Typed-Show.DB";
+    }
+    void typedNameGetsTheSuffix() {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        bool sawDialog = false;
+        whenDialogShows([&](QWidget* dialog) {
+            sawDialog = qobject_cast<QFileDialog*>(dialog) != nullptr;
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (!name) {
+                dialog->close();
+                return;
+            }
+            QTest::keyClicks(name, typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QTest::mouseClick(w.findChild<QPushButton*>("savebtn"), Qt::LeftButton);
+        QVERIFY(sawDialog);
+        const QString folder = lw::defaultProjectFolder();
+        QTRY_VERIFY(!w.loadingView()->isVisible());
+        QTRY_VERIFY2(QFileInfo::exists(folder + "/" + written),
+                     qPrintable(QDir(folder).entryList(QDir::Files).join(", ")));
+        QVERIFY(!QFileInfo::exists(folder + "/" + typed) || typed == written);
+        QTRY_VERIFY(lw::savedOnce); // set on this thread once the save ended
+        lw::savedOnce = false;
+    }
+
+    // A language whose file is missing leaves the language in force, on screen and stored.
+    void missingTranslationKeepsTheLanguage() {
+        const lw::AppPaths real = lw::appPaths();
+        QTemporaryDir partial;
+        QVERIFY(QDir(partial.path()).mkpath("Language"));
+        for (const char* file : {"Language/en.qm", "Language/fr.qm"})
+            QVERIFY(QFile::copy(real.languageDir + file, partial.filePath(file)));
+        lw::AppPaths paths = real;
+        paths.languageDir = partial.path() + "/";
+        lw::setAppPaths(paths);
+        struct Restore {
+            lw::AppPaths paths;
+            ~Restore() { lw::setAppPaths(paths); }
+        } restore{real};
+        {
+            MainWindow w;
+            w.show();
+            auto* open = w.findChild<QPushButton*>("openbtn");
+            w.showsettingview();
+            QTest::mouseClick(w.settingsView()->findChild<QPushButton*>("6"), Qt::LeftButton); // fr
+            const QString french = open->text();
+            QVERIFY(french != "Open");
+            QCOMPARE(fanIniValue("/Language"), QString("6"));
+            QTest::mouseClick(w.settingsView()->findChild<QPushButton*>("4"), Qt::LeftButton); // ko, missing
+            QCOMPARE(open->text(), french);
+            QCOMPARE(w.languageIndex(), 6);
+            QCOMPARE(w.settingsView()->languageButton(6)->styleSheet(), QString(lw::STYLE_SETTING_CHOSEN));
+            QCOMPARE(fanIniValue("/Language"), QString("6"));
+            QTest::mouseClick(w.settingsView()->findChild<QPushButton*>("0"), Qt::LeftButton);
+            QCOMPARE(open->text(), QString("Open"));
+        }
+    }
+
+    // Without hardware: "Continue with the virtual rig" is remembered, so the next start opens
+    // straight onto the canvas; the set-up page keeps a way back to real hardware.
+    void virtualRigIsRemembered() {
+        QVERIFY(!lw::setupDeviceTransport({"Lumaweave"})); // no rig asked for: the USB stack
+        {
+            MainWindow w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            Controller_view* page = w.controllerView();
+            QVERIFY(page->isVisible());
+            QTRY_VERIFY(page->warningView()->isVisible());
+            QCOMPARE(page->warningView()->message(), QString("Could not search controller."));
+            QVERIFY(!page->realHardwareButton()->isVisible());
+            QTest::mouseClick(page->warningView()->virtualRigButton(), Qt::LeftButton);
+            QCOMPARE(fanIniValue(lw::VIRTUAL_RIG_KEY), QString("default"));
+            QVERIFY(page->realHardwareButton()->isVisible());
+            QVERIFY(page->isVisible()); // nothing confirmed yet: the page asks
+            page->edit_box(0);
+            page->currentIndex(1, 1);
+            QTest::mouseClick(page->doneButton(), Qt::LeftButton);
+            QVERIFY(!page->isVisible());
+            QVERIFY(w.canvas()->rowCount() > 0);
+        }
+        {
+            // The next start: the rig at once, and the confirmed set-up on the canvas.
+            QVERIFY(lw::setupDeviceTransport({"Lumaweave"}));
+            MainWindow w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(!w.controllerView()->isVisible());
+            QVERIFY(w.canvas()->rowCount() > 0);
+            // Back to the set-up page, and from there to real hardware.
+            QTest::mouseClick(w.findChild<QPushButton*>("newbtn"), Qt::LeftButton);
+            clickAnswer(w, 2);
+            Controller_view* page = w.controllerView();
+            QVERIFY(page->isVisible());
+            QVERIFY(page->realHardwareButton()->isVisible());
+            QTest::mouseClick(page->realHardwareButton(), Qt::LeftButton);
+            QCOMPARE(fanIniValue(lw::VIRTUAL_RIG_KEY), QString("0"));
+            QTRY_VERIFY(page->warningView()->isVisible());
+            QCOMPARE(page->warningView()->message(), QString("Could not search controller."));
+            QVERIFY(!page->realHardwareButton()->isVisible());
+        }
+        // Continuing with the rig when a confirmed set-up fits it goes straight to the canvas.
+        {
+            MainWindow w;
+            w.show();
+            Controller_view* page = w.controllerView();
+            QTRY_VERIFY(page->warningView()->isVisible());
+            QTest::mouseClick(page->warningView()->virtualRigButton(), Qt::LeftButton);
+            QVERIFY(!page->isVisible());
+            QVERIFY(w.canvas()->rowCount() > 0);
+        }
+        QSettings(lw::appPaths().fanIniPath, QSettings::IniFormat).remove(lw::VIRTUAL_RIG_KEY);
+        QSettings(lw::appPaths().boxIniPath, QSettings::IniFormat).clear();
+        QVERIFY(!lw::setupDeviceTransport({"Lumaweave"}));
     }
 
     void quitWithoutSaving() {

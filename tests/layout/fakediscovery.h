@@ -31,4 +31,11 @@ public:
         next = rigScan;
         return true;
     }
+    // What the USB stack finds once the rig is left.
+    lw::DiscoveryScan realScan;
+    bool enableRealHardware() override {
+        rigActive = false;
+        next = realScan;
+        return true;
+    }
 };

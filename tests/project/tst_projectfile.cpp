@@ -47,16 +47,25 @@ SaveOutcome save(LightProject& p, const QString& path) {
 }
 
 struct OpenOutcome {
-    QList<int> rows; // send_data
+    QList<int> rows; // filled from the load
     QStringList errors;
+    qint64 ms = 0;
 };
 
+// An open as the main window runs it, the load applied as it arrives.
 OpenOutcome open(LightProject& p, const QString& path) {
     DataProcessing worker(p);
     OpenOutcome o;
-    QObject::connect(&worker, &DataProcessing::send_data, [&o](int row) { o.rows << row; });
+    QObject::connect(&worker, &DataProcessing::send_loaded, [&](const ProjectLoadPtr& load) {
+        QString error;
+        o.rows = applyProjectLoad(p, *load, &error);
+        if (!error.isEmpty()) o.errors << error;
+    });
     QObject::connect(&worker, &DataProcessing::send_open_failed, [&o](const QString& m) { o.errors << m; });
+    QElapsedTimer t;
+    t.start();
     worker.slot_openScript(path);
+    o.ms = t.elapsed();
     return o;
 }
 
@@ -344,12 +353,13 @@ private slots:
             "create table 'RGB_0'(id int primary key ,Motion int ,Frame int, Width int" +
             cols +
             ");\n"
-            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(1,0,10,20,1);\n"          // kept
-            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(2,0,25,10,2);\n"          // overlaps 1
-            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(3,0,40,0,3);\n"           // width 0
-            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(4,0,9000,5,4);\n"         // past the strip
-            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(5000,0,100,5,5);\n"       // id too big
-            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(6,7,50,10,305419896);\n"  // kept, id 2
+            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(1,0,10,20,1);\n"         // kept
+            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(2,0,25,10,2);\n"         // overlaps 1
+            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(3,0,40,0,3);\n"          // width 0
+            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(4,0,9000,5,4);\n"        // past the strip
+            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(5000,0,100,5,5);\n"      // id too big
+            "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(6,7,50,10,305419896);\n" // kept, id 2, LED
+                                                                                            // 0 black
             "INSERT INTO RGB_0 (id,Motion,Frame,Width,RGB0) VALUES(7,0,2990,100,'text');\n"; // shortened
         const ToolResult made = sqlcipherTool(file, script, KEY);
         QVERIFY2(made.exitCode == 0, qPrintable(made.err));
@@ -362,13 +372,290 @@ private slots:
         QCOMPARE(o.errors, QStringList());
         QCOMPARE(o.rows, QList<int>({0}));
         const QString zeros = QStringLiteral("0,").repeated(11);
-        QCOMPARE(rowDigest(*p_, 0), "n=4 [10-30 m0:1," + zeros + "] [50-60 m1:3430008," + zeros +
-                                        "] [2990-3005 m0:0," + zeros + "]");
+        QCOMPARE(rowDigest(*p_, 0),
+                 "n=4 [10-30 m0:1," + zeros + "] [50-60 m1:0," + zeros + "] [2990-3005 m0:0," + zeros + "]");
         QCOMPARE(rowDigest(*p_, 1), row1);
         QCOMPARE(rowDigest(*p_, 2), row2);
         QCOMPARE(checkConsistency(*p_), QString());
         // Nothing in the file was run: the Device table is still there.
         QCOMPARE(sqlcipherTool(file, "select count(*) from Device;", KEY).out, QStringLiteral("5"));
+    }
+
+    // Files a hostile author would write, with the right key: each opens exactly its sound
+    // part or is refused with the show unchanged, with the SQL engine's heap under 64 MiB
+    // (the time each took is printed; bench_projectfile measures the endless view). Row 0 and row 1 are
+    // configured with 12 LEDs each and hold a block before the open; "=" means the row is as it was,
+    // "refused" that the open failed.
+    void craftedFiles_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("row0");
+        QTest::addColumn<QString>("row1");
+        QTest::addColumn<int>("statementLimitMs");
+        const QString device = "create table Device(id int primary key, Product int, Box int, Device int, "
+                               "DeviceType char, RGB char, LED_Num int);\n";
+        auto dev = [](const QString& id, const QString& table, const QString& leds) {
+            return QStringLiteral("insert into Device values(%1,0,0,0,'x',%2,%3);\n").arg(id, table, leds);
+        };
+        auto rgb = [](int n, const QString& head = "id int primary key ,Motion int ,Frame int, Width int",
+                      int leds = 12) {
+            QString cols;
+            for (int k = 0; k < leds; ++k)
+                cols += QStringLiteral(", RGB%1 int").arg(k);
+            return QStringLiteral("create table 'RGB_%1'(%2%3);\n").arg(n).arg(head, cols);
+        };
+        auto block = [](int n, const QString& id, const QString& frame, const QString& width,
+                        const QString& first) {
+            return QStringLiteral("insert into RGB_%1 (id,Motion,Frame,Width,RGB0) values(%2,0,%3,%4,%5);\n")
+                .arg(n)
+                .arg(id, frame, width, first);
+        };
+        auto digest = [](const QList<QPair<int, int>>& blocks, const QList<uint32_t>& first) {
+            QString s = QStringLiteral("n=%1").arg(blocks.size() + 1);
+            for (int i = 0; i < blocks.size(); ++i)
+                s += QStringLiteral(" [%1-%2 m0:%3,%4]")
+                         .arg(blocks[i].first)
+                         .arg(blocks[i].first + blocks[i].second)
+                         .arg(first[i])
+                         .arg(QStringLiteral("0,").repeated(11));
+            return s;
+        };
+        const QString same = "=", refused = "refused";
+        const QString sound = rgb(0) + block(0, "1", "100", "10", "7");
+        const QString soundDigest = digest({{100, 10}}, {7});
+
+        QTest::newRow("Device is an endless view")
+            << "create view Device as with recursive c(x) as (select 0 union all select x+1 from c) "
+               "select x as id, 0 as Product, 0 as Box, 0 as Device, 'x' as DeviceType, 'RGB_0' as RGB, "
+               "12 as LED_Num from c;\n" +
+                   sound
+            << refused << refused << 0;
+        QTest::newRow("Device is a view over a huge join")
+            << "create table t(x);\nwith recursive c(x) as (select 1 union all select x+1 from c limit 200) "
+               "insert into t select x from c;\n"
+               "create view Device as select a.x-1 as id, 0 as Product, 0 as Box, 0 as Device, 'x' as "
+               "DeviceType, 'RGB_0' as RGB, 12 as LED_Num from t a, t b, t c, t d, t e order by b.x;\n" +
+                   sound
+            << refused << refused << 0;
+        QTest::newRow("Width 2^63-1")
+            << device + dev("0", "'RGB_0'", "12") + rgb(0) + block(0, "1", "10", "9223372036854775807", "1") +
+                   block(0, "2", "100", "10", "7")
+            << soundDigest << same << 0;
+        QTest::newRow("reversed block")
+            << device + dev("0", "'RGB_0'", "12") + rgb(0) + block(0, "1", "10", "-1", "1") +
+                   block(0, "2", "100", "10", "7")
+            << soundDigest << same << 0;
+        QTest::newRow("Device id -2^63")
+            << device + dev("-9223372036854775808", "'RGB_1'", "12") + dev("0", "'RGB_0'", "12") + sound +
+                   rgb(1) + block(1, "1", "20", "5", "9")
+            << soundDigest << same << 0;
+        QTest::newRow("LED_Num 2^32+12")
+            << device + dev("0", "'RGB_1'", "4294967308") + dev("1", "'RGB_0'", "12") + sound + rgb(1) +
+                   block(1, "1", "20", "5", "9")
+            << soundDigest << same << 0;
+        QTest::newRow("RGB table is a view")
+            << device + dev("0", "'RGB_0'", "12") +
+                   "create table data(id, Motion, Frame, Width, RGB0);\n"
+                   "insert into data values(1,0,100,10,7);\ncreate view RGB_0 as select * from data;\n"
+            << refused << refused << 0;
+        QTest::newRow("Device is a virtual table")
+            << "create virtual table Device using fts4(id, Product, Box, DeviceType, RGB, LED_Num);\n"
+               "insert into Device values(0,0,0,'x','RGB_0',12);\n" +
+                   sound
+            << refused << refused << 0;
+        QTest::newRow("RGB table is a virtual table")
+            << device + dev("0", "'RGB_0'", "12") +
+                   "create virtual table RGB_0 using rtree(id, Frame, Width);\ninsert into RGB_0 "
+                   "values(1,100,110);\n"
+            << refused << refused << 0;
+        QTest::newRow("triggers and views beside the tables")
+            << device +
+                   "create table log(x);\ncreate trigger t after insert on Device begin insert into log "
+                   "values(1); end;\ncreate view v as with recursive c(x) as (select 1 union all select "
+                   "x+1 from c) select x from c;\n" +
+                   dev("0", "'RGB_0'", "12") + sound
+            << soundDigest << same << 0;
+        QTest::newRow("NULLs") << device + dev("NULL", "'RGB_1'", "12") + dev("0", "'RGB_1'", "NULL") +
+                                      dev("1", "NULL", "12") + dev("2", "'RGB_0'", "12") + rgb(0) +
+                                      block(0, "NULL", "10", "5", "1") + block(0, "1", "NULL", "5", "2") +
+                                      block(0, "2", "20", "NULL", "3") + block(0, "3", "100", "10", "NULL") +
+                                      "update RGB_0 set Motion = NULL;\n"
+                               << digest({{100, 10}}, {0}) << same << 0;
+        // Typed columns turn whole numbers in text into integers; in an untyped column text
+        // stays text and is read only when it is a whole number.
+        QTest::newRow("types")
+            << device + dev("'0'", "'RGB_0'", "'12'") + dev("1.5", "'RGB_1'", "12") +
+                   dev("X'01'", "'RGB_1'", "12") + dev("'1x'", "'RGB_1'", "12") +
+                   dev("1", "'RGB_1'", "12.0") +
+                   "create table RGB_0(id int primary key, Motion, Frame, Width, RGB0);\n" +
+                   block(0, "1", "'x'", "5", "1") + block(0, "2", "10.5", "5", "2") +
+                   block(0, "3", "X'0A'", "5", "3") + block(0, "'4'", "'100'", "' 10'", "'7'") +
+                   block(0, "5", "200", "10", "'red'") + block(0, "6", "300", "10", "16777216") +
+                   block(0, "7", "400", "10", "-1") + block(0, "8", "500", "10", "1.5") +
+                   block(0, "9", "9223372036854775807", "10", "1") + rgb(1) + block(1, "1", "20", "5", "9")
+            << digest({{100, 10}, {200, 10}, {300, 10}, {400, 10}, {500, 10}}, {7, 0, 0, 0, 0})
+            << digest({{20, 5}}, {9}) << 0;
+        QTest::newRow("duplicates")
+            << "create table Device(id int, Product int, Box int, Device int, DeviceType char, RGB char, "
+               "LED_Num int);\n" +
+                   dev("0", "'RGB_0'", "12") + dev("0", "'RGB_0'", "12") + dev("1", "'RGB_1'", "12") +
+                   rgb(0, "id int ,Motion int ,Frame int, Width int") + block(0, "1", "100", "10", "7") +
+                   block(0, "1", "100", "10", "7") + rgb(1) + block(1, "1", "20", "5", "9")
+            << soundDigest << digest({{20, 5}}, {9}) << 0;
+        QString manyBlocks;
+        {
+            QList<QPair<int, int>> blocks;
+            QList<uint32_t> first;
+            for (int j = 1; j <= MAX_FRAMES; ++j) {
+                blocks << qMakePair(TIMELINE_ORIGIN_X - 1 + j, 1);
+                first << uint32_t(j);
+            }
+            manyBlocks = digest(blocks, first);
+        }
+        QTest::newRow("more blocks than a row holds")
+            << device + dev("0", "'RGB_0'", "12") + rgb(0) +
+                   "with recursive c(x) as (select 1 union all select x+1 from c limit 5000) insert into "
+                   "RGB_0 "
+                   "(id,Motion,Frame,Width,RGB0) select x,0,4+x,1,x from c;\n"
+            << manyBlocks << same << 0;
+        QTest::newRow("more devices than the model holds")
+            << device +
+                   "with recursive c(x) as (select 0 union all select x+1 from c limit 100000) insert into "
+                   "Device select x,0,0,0,'x','RGB_0',12 from c;\n" +
+                   sound
+            << soundDigest << soundDigest << 0;
+        QTest::newRow("a value too long")
+            << device + dev("0", "'RGB_0'", "12") + rgb(0) + block(0, "1", "100", "10", "zeroblob(2097152)")
+            << refused << refused << 0;
+        QTest::newRow("a table name too long")
+            << device + dev("0", "'RGB_' || hex(zeroblob(1048576))", "12") + sound << refused << refused << 0;
+        QTest::newRow("2000 columns")
+            << device + dev("0", "'RGB_0'", "12") +
+                   rgb(0, "id int primary key ,Motion int ,Frame int, Width int", 1996) +
+                   block(0, "1", "100", "10", "7")
+            << soundDigest << same << 0;
+        QTest::newRow("write-ahead log")
+            << "PRAGMA journal_mode=WAL;\n" + device + dev("0", "'RGB_0'", "12") + sound << soundDigest
+            << same << 0;
+        QTest::newRow("names in other case")
+            << device.toUpper().replace("DEVICE(", "DEVICE(") +
+                   dev("0", "'RGB_0'", "12").replace("Device", "DEVICE") +
+                   "create table rgb_0(ID int primary key, MOTION int, frame int, WIDTH int, rgb0 int);\n"
+                   "insert into rgb_0 values(1,0,100,10,7);\n"
+            << soundDigest << same << 0;
+        QTest::newRow("a table that reads too long")
+            << device + dev("0", "'RGB_0'", "12") +
+                   "create table RGB_0(id, Motion, Frame, Width, RGB0);\n"
+                   "with recursive c(x) as (select 1 union all select x+1 from c limit 400000) insert into "
+                   "RGB_0 "
+                   "select 'x',0,0,0,0 from c;\n"
+            << refused << refused << 20;
+    }
+    void craftedFiles() {
+        QFETCH(QString, script);
+        QFETCH(QString, row0);
+        QFETCH(QString, row1);
+        QFETCH(int, statementLimitMs);
+        const QString file =
+            path(QStringLiteral("crafted-%1.db").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QFile::remove(file);
+        const ToolResult made = sqlcipherTool(file, script, KEY);
+        QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+        QVERIFY(!QFileInfo::exists(file + "-wal"));
+        QFile raw(file);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        raw.close();
+
+        configure(*p_, {{0, 0, 12, 1, 0}, {0, 1, 12, 1, 0}});
+        addBlock(*p_, 0, 1000, 1100, true, 12, [](int k) { return uint32_t(k + 1); });
+        addBlock(*p_, 1, 2000, 2100, false, 12, [](int k) { return uint32_t(k + 2); });
+        const QStringList before = showDigest(*p_);
+
+        DataProcessing worker(*p_);
+        if (statementLimitMs > 0) worker.setOpenTimeLimits(statementLimitMs, OPEN_TIME_LIMIT_MS);
+        QStringList errors;
+        QList<int> filled;
+        QObject::connect(&worker, &DataProcessing::send_loaded,
+                         [&](const ProjectLoadPtr& load) { filled = applyProjectLoad(*p_, *load, nullptr); });
+        QObject::connect(&worker, &DataProcessing::send_open_failed, [&](const QString& m) { errors << m; });
+        sqlHeapPeak(true);
+        QElapsedTimer t;
+        t.start();
+        worker.slot_openScript(file);
+        const qint64 ms = t.elapsed();
+        const qint64 heap = sqlHeapPeak();
+        qInfo().noquote() << QTest::currentDataTag() << "->"
+                          << (errors.isEmpty() ? "opened" : errors[0].left(160)) << ms << "ms, SQL heap peak"
+                          << heap / 1024 << "KiB";
+
+        if (row0 == "refused") {
+            QCOMPARE(errors.size(), 1);
+            QVERIFY(errors[0].contains(file));
+            QCOMPARE(filled, QList<int>());
+            QCOMPARE(showDigest(*p_), before);
+        } else {
+            QCOMPARE(errors, QStringList());
+            QCOMPARE(rowDigest(*p_, 0), row0 == "=" ? before[0] : row0);
+            QCOMPARE(rowDigest(*p_, 1), row1 == "=" ? before[1] : row1);
+            QCOMPARE(checkConsistency(*p_), QString());
+        }
+        QVERIFY2(heap < (qint64(64) << 20), qPrintable(QString::number(heap)));
+        // Nothing was written to the file or beside it.
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QVERIFY(raw.readAll() == bytes);
+        QVERIFY(!QFileInfo::exists(file + "-wal"));
+        QVERIFY(!QFileInfo::exists(file + "-shm"));
+        QVERIFY(!QFileInfo::exists(file + "-journal"));
+    }
+
+    // The bounds of the driver on their own: the time limit of a statement, the engine's heap
+    // limit, an interrupt from outside; each fails the statement with a message saying why.
+    void driverBounds() {
+        registerSqlCipherDriver();
+        const QString file = path("bounds.db");
+        QCOMPARE(sqlcipherTool(file, "create table t(x); insert into t values(1);", "k").exitCode, 0);
+        const QString endless = "with recursive c(x) as (select 1 union all select x+1 from c) ";
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(SQLCIPHER_DRIVER, "bounds");
+            db.setDatabaseName(file);
+            db.setPassword("k");
+            db.setConnectOptions("READONLY;UNTRUSTED;STATEMENT_TIME_LIMIT_MS=200");
+            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+            QSqlQuery q(db);
+            QElapsedTimer t;
+            t.start();
+            QVERIFY(!q.exec(endless + "select count(*) from c"));
+            QVERIFY2(q.lastError().text().contains("longer than 200 ms"), qPrintable(q.lastError().text()));
+            db.close();
+
+            // Memory: without a time limit, an endless sort (kept in memory) ends at the heap
+            // limit, and an endless text at the length limit.
+            db.setConnectOptions("READONLY;UNTRUSTED;STATEMENT_TIME_LIMIT_MS=30000");
+            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+            q = QSqlQuery(db);
+            const qint64 old = setSqlHeapLimit(qint64(16) << 20);
+            t.restart();
+            QVERIFY(!q.exec(endless + "select x from c order by x desc"));
+            setSqlHeapLimit(old);
+            qInfo() << "an endless sort ended after" << t.elapsed() << "ms";
+            QVERIFY2(q.lastError().text().contains("out of memory"), qPrintable(q.lastError().text()));
+            QVERIFY(sqlHeapPeak() <= (qint64(16) << 20));
+            QVERIFY(!q.exec("select hex(zeroblob(1048576))"));
+            QVERIFY2(q.lastError().text().contains("too big"), qPrintable(q.lastError().text()));
+
+            std::atomic<bool> stop{false};
+            qobject_cast<SqlCipherDriver*>(db.driver())->setInterruptCheck([&stop]() -> const char* {
+                return stop ? "stopped from outside" : nullptr;
+            });
+            QVERIFY(q.exec("select x from t"));
+            stop = true;
+            QVERIFY(!q.exec(endless + "select count(*) from c"));
+            QVERIFY2(q.lastError().text().contains("stopped from outside"), qPrintable(q.lastError().text()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("bounds");
+        QVERIFY(!QFileInfo::exists(file + "-shm"));
+        QVERIFY(!QFileInfo::exists(file + "-wal"));
     }
 
     // A save that cannot finish says so, does not count as saved, and leaves the previous

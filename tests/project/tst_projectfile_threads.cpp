@@ -2,7 +2,8 @@
 // go on while the GUI thread keeps reading and recolouring the model. Under ThreadSanitizer
 // it must show no race; everywhere, every block the GUI thread sees keeps the block rules,
 // and every colour saved or read back has three equal components (all colours written
-// have), so no block was caught half-recoloured.
+// have), so no block was caught half-recoloured. An open is also cancelled from another
+// thread.
 #include "app/appglobals.h"
 #include "app/dataprocessing.h"
 #include "projectfixture.h"
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <thread>
 
 using namespace lw;
 using namespace lwtest;
@@ -52,8 +54,12 @@ private slots:
         connect(
             worker.get(), &DataProcessing::send_save_failed, worker.get(), [&] { ++failed; },
             Qt::DirectConnection);
+        // The load is applied on the worker's thread here, so the model is written from the
+        // thread the tool watches against this one.
         connect(
-            worker.get(), &DataProcessing::send_data, worker.get(), [&] { ++filled; }, Qt::DirectConnection);
+            worker.get(), &DataProcessing::send_loaded, worker.get(),
+            [&](const ProjectLoadPtr& load) { filled += applyProjectLoad(*p, *load, nullptr).size(); },
+            Qt::DirectConnection);
         connect(
             worker.get(), &DataProcessing::send_open_failed, worker.get(), [&] { ++openFailed; },
             Qt::DirectConnection);
@@ -104,13 +110,13 @@ private slots:
         long savingRounds = 0;
         while (filled < ROWS && openFailed == 0 && failed == 0) {
             guiWork();
-            if (stopped == 0) ++savingRounds;
+            if (stopped == 0) ++savingRounds; // the save has not ended
         }
         QVERIFY(thread.wait(60000));
         QVERIFY(jobsDone);
         worker.reset();
-        QCOMPARE(started.load(), 1);
-        QCOMPARE(stopped.load(), 1);
+        QCOMPARE(started.load(), 2); // the save, then the open
+        QCOMPARE(stopped.load(), 2);
         QCOMPARE(failed.load(), 0);
         QCOMPARE(openFailed.load(), 0);
         QCOMPARE(filled.load(), ROWS);
@@ -136,6 +142,55 @@ private slots:
         QCOMPARE(checkConsistency(*p), QString());
         for (int r = 0; r < ROWS; ++r)
             QCOMPARE(p->blockCount(r), BLOCKS + 1);
+    }
+
+    // An open cancelled before it runs, or while it reads, ends without a load.
+    void cancelledOpen() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("cancel.db");
+        {
+            auto show = std::make_unique<LightProject>();
+            fillShow(*show, 4, 200, 21);
+            DataProcessing saver(*show);
+            QString error;
+            connect(&saver, &DataProcessing::send_save_failed, [&error](const QString& m) { error = m; });
+            saver.slot_SaveScript(file);
+            QCOMPARE(error, QString());
+        }
+        auto back = std::make_unique<LightProject>();
+        fillShow(*back, 4, 1, 22);
+        const QStringList before = showDigest(*back);
+        DataProcessing worker(*back);
+        int loads = 0, failures = 0;
+        connect(&worker, &DataProcessing::send_loaded, [&](const ProjectLoadPtr&) { ++loads; });
+        connect(&worker, &DataProcessing::send_open_failed, [&](const QString&) { ++failures; });
+        // Cancelled while queued.
+        worker.cancelOpen(1);
+        worker.slot_openScript(file);
+        QCOMPARE(loads, 0);
+        QCOMPARE(failures, 0);
+        // Cancelled from another thread while the open reads (after its first row, which
+        // waits for it): the rows after it are not read, and nothing is loaded.
+        std::atomic<bool> reading{false}, cancelled{false};
+        connect(&worker, &DataProcessing::send_progress, [&](float) {
+            if (!reading.exchange(true))
+                while (!cancelled)
+                    std::this_thread::yield();
+        });
+        std::thread canceller([&] {
+            while (!reading)
+                std::this_thread::yield();
+            worker.cancelOpen(2);
+            cancelled = true;
+        });
+        worker.slot_openScript(file);
+        canceller.join();
+        QCOMPARE(loads, 0);
+        QCOMPARE(failures, 0);
+        QCOMPARE(showDigest(*back), before);
+        // The next open is not cancelled.
+        worker.slot_openScript(file);
+        QCOMPARE(loads, 1);
     }
 };
 
