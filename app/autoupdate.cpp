@@ -42,8 +42,8 @@ AutoUpdate::AutoUpdate(QWidget* parent) : QWidget(parent) {
     hide();
 }
 
-void AutoUpdate::showNote(const QString& note, const QUrl& download) {
-    text_->setPlainText(download.isEmpty() ? note : tr("A newer version of Lumaweave is available."));
+void AutoUpdate::showNote(const QString& note, const QUrl& download, bool newer) {
+    text_->setPlainText(newer ? tr("A newer version of Lumaweave is available.") : note);
     if (download.isEmpty()) {
         link_->hide();
     } else {

@@ -24,7 +24,7 @@ public slots:
     void closeNode();
 
 private:
-    void showNote(const QString& note, const QUrl& download);
+    void showNote(const QString& note, const QUrl& download, bool newer);
     lw::UpdateCheck* check_;
     QLabel* heading_;
     QTextEdit* text_;

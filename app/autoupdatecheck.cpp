@@ -289,11 +289,16 @@ void UpdateCheck::finishedSlot(QNetworkReply* reply) {
     } else if (code == QLatin1String("001")) {
         if (compareVersion(version, version_)) {
             const QUrl url(data.value(QLatin1String("url")).toString(), QUrl::StrictMode);
+            if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+                qWarning().noquote() << "update check: the download address" << url.toString()
+                                     << "is not an http or https address - no update";
+                return;
+            }
             writeFile(QStringLiteral("Version.txt"), version_);
             writeFile(QStringLiteral("fileUrl.txt"), url.toString());
             startUpdate(url);
         } else {
-            emit showNote(data.value(QLatin1String("note")).toString(), QUrl());
+            emit showNote(data.value(QLatin1String("note")).toString(), QUrl(), false);
         }
     }
     qDebug() << "finishedSlot----------End";
@@ -304,11 +309,9 @@ void UpdateCheck::startUpdate(const QUrl& download) {
     const QString parameter = updaterParameter(language_, version_);
     if (settings_.updater.isEmpty()) {
         // No updater here: the user downloads the new version in the browser.
-        const bool web = download.isValid() && (download.scheme() == QLatin1String("http") ||
-                                                download.scheme() == QLatin1String("https"));
         qInfo().noquote() << "update check: a newer version exists; no" << UPDATER_PROGRAM_KEY << "set"
-                          << (web ? "- the note shows its address" : "- and no usable download address");
-        emit showNote(QString(), web ? download : QUrl());
+                          << "- the note shows its address" << download.toString();
+        emit showNote(QString(), download, true);
         return;
     }
     // Never elevated by us, never waited for: the updater runs on its own.

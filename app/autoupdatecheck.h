@@ -92,9 +92,9 @@ public:
     QString settingsDir() const { return settingsDir_; }
 
 signals:
-    // The note dialog: the release note of the version in use, or the download address
-    // when a newer version has no updater to run.
-    void showNote(const QString& note, const QUrl& download);
+    // The note dialog: the release note of the version in use (newer false), or, when a
+    // newer version has no updater to run, its download address.
+    void showNote(const QString& note, const QUrl& download, bool newer);
     // The updater was started: the note dialog closes.
     void updaterStarted();
 

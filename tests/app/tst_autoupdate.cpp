@@ -286,9 +286,11 @@ private slots:
         QTest::newRow("001 higher without updater: the link")
             << "" << versionAnswer("001", "1.0.5", url, "") << false << false << "A newer version of Lumaweave is available."
             << QString(url) << QString(url);
-        QTest::newRow("001 higher, address not a web one: no link")
-            << "" << versionAnswer("001", "1.0.5", "file:///etc/passwd", "") << false << false
-            << "A newer version of Lumaweave is available." << "" << "file:///etc/passwd";
+        QTest::newRow("001 higher, address not a web one: nothing")
+            << "" << versionAnswer("001", "1.0.5", "file:///etc/passwd", "") << true << false << "" << "" << "";
+        QTest::newRow("002 higher without updater: the note, no link")
+            << "" << versionAnswer("002", "1.1.0", "", "") << false << false << "A newer version of Lumaweave is available."
+            << "" << "";
         QTest::newRow("002 higher: the updater runs")
             << "" << versionAnswer("002", "1.1.0", "", "") << true << true << "" << "" << "";
         QTest::newRow("002 lower: nothing") << "" << versionAnswer("002", "1.0.3", "", "") << true << false << "" << "" << "";
@@ -316,7 +318,7 @@ private slots:
         QTRY_COMPARE(server.requests.size(), 1);
         QCOMPARE(decode(server.requests[0].body), (QJsonObject{{"getUrl", 1}, {"command_type", "Mj403"}}));
         QVERIFY(server.requests[0].body.startsWith("ActiveData="));
-        QTRY_VERIFY(logged("finishedSlot----------End"));
+        QTRY_VERIFY(logged("finishedSlot----------End") || logged("no update"));
         const QString out = scratch.filePath("updater.out");
         if (updaterRan) {
             QTRY_VERIFY(QFile::exists(out));
