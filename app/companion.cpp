@@ -36,21 +36,24 @@ Notification_Sync_Event::Notification_Sync_Event(QObject* parent) : QThread(pare
     });
 }
 
-void Notification_Sync_Event::slotConnected() { connected_ = true; }
+void Notification_Sync_Event::slotConnected() {
+    connected_ = true;
+    if (pending_.isEmpty()) return;
+    QTextStream out(socket_);
+    out << QString::fromLatin1(pending_);
+    pending_.clear();
+}
 void Notification_Sync_Event::slotDisConnected() { connected_ = false; }
 
 void Notification_Sync_Event::switchSyncCommand(QString text) {
     qDebug() << "sendCommand----GetCurrentThreadId():" << QThread::currentThreadId();
-    // A fresh connection; the write is buffered and goes out once it is established.
+    // A fresh connection; the message goes out once it is established (slotConnected).
     socket_->abort();
-    socket_->connectToHost(QLatin1String(lw::COMPANION_HOST), lw::COMPANION_PORT, QIODevice::ReadWrite,
-                           QAbstractSocket::AnyIPProtocol);
     const QByteArray message = lw::syncMessage(text);
     qDebug().noquote() << (connected_ ? "sendCommand:::::true::::" : "sendCommand:::::false") << message;
-    {
-        QTextStream out(socket_);
-        out << QString::fromLatin1(message);
-    }
+    pending_ = message;
+    socket_->connectToHost(QLatin1String(lw::COMPANION_HOST), lw::COMPANION_PORT, QIODevice::ReadWrite,
+                           QAbstractSocket::AnyIPProtocol);
     qDebug() << "m_socket->isOpen()::" << socket_->isOpen();
 }
 

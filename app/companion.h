@@ -60,6 +60,7 @@ public slots:
 
 private:
     QTcpSocket* socket_;
+    QByteArray pending_; // the message waiting for the connection
     static bool connected_; // the connection is up (GUI thread only)
 };
 

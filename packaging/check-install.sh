@@ -61,7 +61,7 @@ shot() {
   printf '[General]\nLanguage=7\n' >"$home/config/Vk/Lumaweave/Fanpositionini.ini"
   HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=xcb \
     xvfb-run -a -s "-screen 0 1280x900x24" sh -c \
-      "\"$exe\" --virtual-rig & pid=\$!; sleep 5; import -window root \"$scratch/$name.png\"; kill \$pid; wait \$pid 2>/dev/null || true"
+      "\"$exe\" --virtual-rig >\"$scratch/$name.log\" 2>&1 & pid=\$!; sleep 5; import -window root \"$scratch/$name.png\"; kill \$pid; wait \$pid 2>/dev/null || true"
   [ -s "$scratch/$name.png" ] || fail "no picture of the $name start"
 }
 differs() { # AE pixel count between two pictures
