@@ -48,7 +48,8 @@ void AutoUpdate::showNote(const QString& note, const QUrl& download, bool newer)
         link_->hide();
     } else {
         const QString address = download.toString(QUrl::FullyEncoded).toHtmlEscaped();
-        link_->setText(QStringLiteral("<a href=\"%1\" style=\"color:rgb(255,120,120)\">%2</a>").arg(address, tr("Download")));
+        link_->setText(QStringLiteral("<a href=\"%1\" style=\"color:rgb(255,120,120)\">%2</a>")
+                           .arg(address, tr("Download")));
         link_->setToolTip(download.toString());
         link_->show();
     }
@@ -56,4 +57,6 @@ void AutoUpdate::showNote(const QString& note, const QUrl& download, bool newer)
     raise();
 }
 
-void AutoUpdate::closeNode() { hide(); }
+void AutoUpdate::closeNode() {
+    hide();
+}

@@ -37,7 +37,8 @@ QUrl webAddress(const QSettings& ini, const char* key) {
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
         url.host().isEmpty()) {
-        qWarning().noquote() << "settings:" << key << "=" << text << "is not an http or https address - left unset";
+        qWarning().noquote() << "settings:" << key << "=" << text
+                             << "is not an http or https address - left unset";
         return {};
     }
     return url;
@@ -47,7 +48,8 @@ QUrl webAddress(const QSettings& ini, const char* key) {
 QUrl onServer(const QUrl& server, const char* path) {
     QUrl url = server;
     QString base = server.path();
-    while (base.endsWith('/')) base.chop(1);
+    while (base.endsWith('/'))
+        base.chop(1);
     url.setPath(base + QLatin1String(path));
     return url;
 }
@@ -122,8 +124,9 @@ QString updaterParameter(int languageIndex, const QString& version) {
     const struct {
         const char* file;
         const char* code;
-    } codes[] = {{"Language/en.qm", "en"}, {"Language/tc.qm", "tc"}, {"Language/cn.qm", "CN"}, {"Language/de.qm", "DE"},
-                 {"Language/fr.qm", "FR"}, {"Language/ja.qm", "JP"}, {"Language/th.qm", "TH"}};
+    } codes[] = {{"Language/en.qm", "en"}, {"Language/tc.qm", "tc"}, {"Language/cn.qm", "CN"},
+                 {"Language/de.qm", "DE"}, {"Language/fr.qm", "FR"}, {"Language/ja.qm", "JP"},
+                 {"Language/th.qm", "TH"}};
     QString code = QStringLiteral("EN");
     if (languageIndex >= 0 && languageIndex < LANGUAGE_COUNT)
         for (const auto& c : codes)
@@ -152,9 +155,12 @@ QByteArray updateSuccessBody(const QString& uuid, const QString& appCode, const 
 QJsonObject usageReportObject(const QString& uuid, const QString& country, const DeviceCounters& counters) {
     // One member per family of the catalog, keyed by its name without blanks and dashes.
     QJsonObject device;
-    auto key = [](const char* name) { return QString::fromUtf8(name).remove(QRegularExpression("[^A-Za-z0-9]")); };
+    auto key = [](const char* name) {
+        return QString::fromUtf8(name).remove(QRegularExpression("[^A-Za-z0-9]"));
+    };
     for (int code = 1; code < DEVICE_VAULTCASE_TOP; ++code)
-        if (const DeviceInfo* d = deviceInfo(code)) device.insert(key(d->displayName), QString::number(counters.perType[code]));
+        if (const DeviceInfo* d = deviceInfo(code))
+            device.insert(key(d->displayName), QString::number(counters.perType[code]));
     device.insert(key(COMPOSITE_CASE), QString::number(counters.caseStrips));
     device.insert(QStringLiteral("Keyboard"), QString::number(counters.keyboard));
     device.insert(QStringLiteral("Memory"), QString::number(counters.memory));
@@ -169,18 +175,21 @@ QJsonObject usageReportObject(const QString& uuid, const QString& country, const
     return o;
 }
 
-QByteArray usageReportBody(const QJsonObject& report) { return QJsonDocument(report).toJson().toBase64(); }
+QByteArray usageReportBody(const QJsonObject& report) {
+    return QJsonDocument(report).toJson().toBase64();
+}
 
 // ---- BoundedNetwork ------------------------------------------------------------------------
 
-BoundedNetwork::BoundedNetwork(QObject* parent) : QObject(parent), manager_(new QNetworkAccessManager(this)) {}
+BoundedNetwork::BoundedNetwork(QObject* parent)
+    : QObject(parent), manager_(new QNetworkAccessManager(this)) {}
 
 QNetworkReply* BoundedNetwork::watch(QNetworkReply* reply) {
     // An answer larger than the limit is cut off: it cannot be one of ours.
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
         if (received > MAX_ANSWER_BYTES || total > MAX_ANSWER_BYTES) {
-            qWarning().noquote() << "network:" << reply->url().toString() << "answers more than" << MAX_ANSWER_BYTES
-                                 << "bytes - dropped";
+            qWarning().noquote() << "network:" << reply->url().toString() << "answers more than"
+                                 << MAX_ANSWER_BYTES << "bytes - dropped";
             reply->setProperty("lwTooLarge", true);
             reply->abort();
         }
@@ -196,7 +205,9 @@ static QNetworkRequest boundedRequest(const QUrl& url) {
     return r;
 }
 
-QNetworkReply* BoundedNetwork::get(const QUrl& url) { return watch(manager_->get(boundedRequest(url))); }
+QNetworkReply* BoundedNetwork::get(const QUrl& url) {
+    return watch(manager_->get(boundedRequest(url)));
+}
 
 QNetworkReply* BoundedNetwork::post(const QUrl& url, const QByteArray& body) {
     QNetworkRequest r = boundedRequest(url);
@@ -252,7 +263,8 @@ void UpdateCheck::getVersion() {
                           << "in Fanpositionini.ini) - nothing is sent";
         return;
     }
-    const QString old = QFile::exists(settingsDir_ + "/Version.txt") ? readFile(QStringLiteral("Version.txt")) : version_;
+    const QString old =
+        QFile::exists(settingsDir_ + "/Version.txt") ? readFile(QStringLiteral("Version.txt")) : version_;
     qDebug() << "getVersion---OldVersion:" << version_;
     qDebug() << "checkOldVersion():" << old;
     const QUrl url = onServer(settings_.server, VERSION_PATH);
@@ -289,7 +301,8 @@ void UpdateCheck::finishedSlot(QNetworkReply* reply) {
     } else if (code == QLatin1String("001")) {
         if (compareVersion(version, version_)) {
             const QUrl url(data.value(QLatin1String("url")).toString(), QUrl::StrictMode);
-            if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+            if (!url.isValid() ||
+                (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
                 qWarning().noquote() << "update check: the download address" << url.toString()
                                      << "is not an http or https address - no update";
                 return;
@@ -326,8 +339,10 @@ void UpdateCheck::startUpdate(const QUrl& download) {
 
 // ---- UsageReport ---------------------------------------------------------------------------
 
-UsageReport::UsageReport(const QString& fanIniPath, const QString& settingsDir, const QString& appDir, QObject* parent)
-    : QObject(parent), geo_(this), info_(this), fanIniPath_(fanIniPath), settingsDir_(settingsDir), appDir_(appDir) {
+UsageReport::UsageReport(const QString& fanIniPath, const QString& settingsDir, const QString& appDir,
+                         QObject* parent)
+    : QObject(parent), geo_(this), info_(this), fanIniPath_(fanIniPath), settingsDir_(settingsDir),
+      appDir_(appDir) {
     connect(geo_.manager(), &QNetworkAccessManager::finished, this, &UsageReport::POSfinishSlot);
     connect(info_.manager(), &QNetworkAccessManager::finished, this, &UsageReport::INFOfinishSlot);
 }
@@ -348,7 +363,8 @@ void UsageReport::setupCompleted(const DeviceCounters& counters) {
 
 void UsageReport::POSfinishSlot(QNetworkReply* reply) {
     reply->deleteLater();
-    const QJsonObject answer = QJsonDocument::fromJson(BoundedNetwork::answer(reply, "POSfinishSlot")).object();
+    const QJsonObject answer =
+        QJsonDocument::fromJson(BoundedNetwork::answer(reply, "POSfinishSlot")).object();
     country_ = answer.value(QLatin1String("country")).toString().left(100);
     qDebug().noquote() << "country:" << country_;
     if (!country_.isEmpty()) {
@@ -360,7 +376,8 @@ void UsageReport::POSfinishSlot(QNetworkReply* reply) {
 }
 
 void UsageReport::addUserINFO() {
-    qDebug().noquote() << "addUserINFO" << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    qDebug().noquote() << "addUserINFO"
+                       << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     const OnlineSettings s = readOnlineSettings(fanIniPath_);
     if (!s.usageReport || s.server.isEmpty() || pending_.isEmpty()) return; // switched off meanwhile
     pending_.insert(QStringLiteral("city"), country_);

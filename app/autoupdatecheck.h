@@ -84,8 +84,8 @@ class UpdateCheck : public QObject {
     Q_OBJECT
 public:
     // settingsDir holds the update files; appDir is the executable's folder.
-    UpdateCheck(const QString& settingsDir, const QString& appDir, const QString& fanIniPath, int languageIndex,
-                QObject* parent = nullptr);
+    UpdateCheck(const QString& settingsDir, const QString& appDir, const QString& fanIniPath,
+                int languageIndex, QObject* parent = nullptr);
     void setupVersion(const QString& version) { version_ = version; }
     void getVersion();
     QString readUUID();
@@ -119,7 +119,8 @@ private:
 class UsageReport : public QObject {
     Q_OBJECT
 public:
-    UsageReport(const QString& fanIniPath, const QString& settingsDir, const QString& appDir, QObject* parent = nullptr);
+    UsageReport(const QString& fanIniPath, const QString& settingsDir, const QString& appDir,
+                QObject* parent = nullptr);
     // The set-up was completed with these devices: look up the country, then report.
     void setupCompleted(const DeviceCounters& counters);
 

@@ -12,8 +12,8 @@ namespace lw {
 
 const char* const COMPANION_HOST = "127.0.0.1";
 const char* const COMPANION_PROCESS = "Chromalux";
-const MemoryProgram MEMORY_PROGRAMS[MEMORY_PROGRAM_COUNT] = {{"BRAWNMEM RGB.exe", "BRAWNMEM RGB"},
-                                                             {"BRAWNMEM Control.exe", "BRAWNMEM RGB Control"}};
+const MemoryProgram MEMORY_PROGRAMS[MEMORY_PROGRAM_COUNT] = {
+    {"BRAWNMEM RGB.exe", "BRAWNMEM RGB"}, {"BRAWNMEM Control.exe", "BRAWNMEM RGB Control"}};
 
 QString syncCommandText() {
     QJsonObject command;
@@ -22,17 +22,21 @@ QString syncCommandText() {
     return QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Indented)).simplified();
 }
 
-QByteArray syncMessage(const QString& text) { return text.simplified().toUtf8().toBase64() + '&'; }
+QByteArray syncMessage(const QString& text) {
+    return text.simplified().toUtf8().toBase64() + '&';
+}
 
 } // namespace lw
 
 bool Notification_Sync_Event::connected_ = false;
 
-Notification_Sync_Event::Notification_Sync_Event(QObject* parent) : QThread(parent), socket_(new QTcpSocket(this)) {
+Notification_Sync_Event::Notification_Sync_Event(QObject* parent)
+    : QThread(parent), socket_(new QTcpSocket(this)) {
     connect(socket_, &QTcpSocket::connected, this, &Notification_Sync_Event::slotConnected);
     connect(socket_, &QTcpSocket::disconnected, this, &Notification_Sync_Event::slotDisConnected);
     connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-        qDebug().noquote() << "sendCommand: the companion did not take the message:" << socket_->errorString();
+        qDebug().noquote() << "sendCommand: the companion did not take the message:"
+                           << socket_->errorString();
     });
 }
 
@@ -43,7 +47,9 @@ void Notification_Sync_Event::slotConnected() {
     out << QString::fromLatin1(pending_);
     pending_.clear();
 }
-void Notification_Sync_Event::slotDisConnected() { connected_ = false; }
+void Notification_Sync_Event::slotDisConnected() {
+    connected_ = false;
+}
 
 void Notification_Sync_Event::switchSyncCommand(QString text) {
     qDebug() << "sendCommand----GetCurrentThreadId():" << QThread::currentThreadId();
@@ -93,14 +99,18 @@ int CompanionLink::closeMemoryPrograms() {
     return asked;
 }
 
-void CompanionLink::windowMessage(int code, int wParam, int lParam, qint64 senderPid, const QString& senderName) {
+void CompanionLink::windowMessage(int code, int wParam, int lParam, qint64 senderPid,
+                                  const QString& senderName) {
     if (code != MSG_COMPANION_HANDOFF) return;
     Q_UNUSED(wParam)
     Q_UNUSED(lParam)
     // Only the companion itself may take the hardware back.
     if (senderName != QLatin1String(COMPANION_PROCESS)) {
-        qWarning().noquote() << QStringLiteral("window message 0x%1 from process %2 (\"%3\") refused: not the companion")
-                                    .arg(code, 0, 16).arg(senderPid).arg(senderName);
+        qWarning().noquote() << QStringLiteral(
+                                    "window message 0x%1 from process %2 (\"%3\") refused: not the companion")
+                                    .arg(code, 0, 16)
+                                    .arg(senderPid)
+                                    .arg(senderName);
         return;
     }
     qDebug() << "receive rgb plus message";

@@ -17,9 +17,9 @@ class QTcpSocket;
 
 namespace lw {
 
-extern const char* const COMPANION_HOST;    // "127.0.0.1"
+extern const char* const COMPANION_HOST; // "127.0.0.1"
 constexpr quint16 COMPANION_PORT = 5489;
-extern const char* const COMPANION_PROCESS; // "Chromalux"
+extern const char* const COMPANION_PROCESS;   // "Chromalux"
 constexpr int MSG_COMPANION_HANDOFF = 0x8787; // both ways
 constexpr int MSG_CLOSE_PROGRAM = 0x8301;
 
@@ -60,7 +60,7 @@ public slots:
 
 private:
     QTcpSocket* socket_;
-    QByteArray pending_; // the message waiting for the connection
+    QByteArray pending_;    // the message waiting for the connection
     static bool connected_; // the connection is up (GUI thread only)
 };
 

@@ -21,7 +21,9 @@ QString runtimeDir() {
     return dir;
 }
 
-QString windowSocketPath(const QString& windowTitle) { return runtimeDir() + "/" + windowTitle + ".sock"; }
+QString windowSocketPath(const QString& windowTitle) {
+    return runtimeDir() + "/" + windowTitle + ".sock";
+}
 
 bool windowExists(const QString& windowTitle, int timeoutMs) {
     QLocalSocket socket;
@@ -69,9 +71,8 @@ QList<qint64> processesNamed(const QString& name) {
 }
 
 QList<WindowEndpoint> windowsOfProcess(qint64 pid) {
-    // Listening sockets under the runtime folder, by inode.
-    // The folder as we name it and as the system resolves it: a socket is listed under the
-    // path it was bound to.
+    // Listening sockets under the runtime folder, by inode. The folder counts as we name it
+    // and as the system resolves it: a socket is listed under the path it was bound to.
     const QStringList roots = {runtimeDir() + "/", QDir(runtimeDir()).canonicalPath() + "/"};
     auto rootOf = [&roots](const QString& path) {
         for (const QString& r : roots)
@@ -110,9 +111,12 @@ QList<WindowEndpoint> windowsOfProcess(qint64 pid) {
         w.owner = slash < 0 ? QString() : relative.left(slash);
         windows << w;
     }
-    std::sort(windows.begin(), windows.end(), [](const WindowEndpoint& a, const WindowEndpoint& b) { return a.path < b.path; });
-    windows.erase(std::unique(windows.begin(), windows.end(), [](const WindowEndpoint& a, const WindowEndpoint& b) { return a.path == b.path; }),
-                  windows.end());
+    std::sort(windows.begin(), windows.end(),
+              [](const WindowEndpoint& a, const WindowEndpoint& b) { return a.path < b.path; });
+    windows.erase(
+        std::unique(windows.begin(), windows.end(),
+                    [](const WindowEndpoint& a, const WindowEndpoint& b) { return a.path == b.path; }),
+        windows.end());
     return windows;
 }
 

@@ -26,13 +26,15 @@ struct Home {
         e.insert("HOME", dir.path());
         e.insert("QT_QPA_PLATFORM", "offscreen");
         QDir().mkpath(runtime());
-        QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(runtime(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return e;
     }
     void writeIni(const QMap<QString, QString>& keys) const {
         QDir().mkpath(settingsDir());
         QSettings ini(fanIni(), QSettings::IniFormat);
-        for (auto it = keys.begin(); it != keys.end(); ++it) ini.setValue(it.key(), it.value());
+        for (auto it = keys.begin(); it != keys.end(); ++it)
+            ini.setValue(it.key(), it.value());
     }
 };
 

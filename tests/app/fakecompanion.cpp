@@ -88,8 +88,8 @@ int main(int argc, char* argv[]) {
                             QDataStream in(c);
                             qint32 code = 0, w = 0, l = 0;
                             in >> code >> w >> l;
-                            say("window " + title + " " + QByteArray::number(code, 16) + " " + QByteArray::number(w) +
-                                " " + QByteArray::number(l));
+                            say("window " + title + " " + QByteArray::number(code, 16) + " " +
+                                QByteArray::number(w) + " " + QByteArray::number(l));
                         }
                     });
                     QObject::connect(c, &QLocalSocket::disconnected, c, &QObject::deleteLater);

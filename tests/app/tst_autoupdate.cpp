@@ -47,7 +47,8 @@ public:
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()); }
     int count(const QByteArray& path) const {
         int n = 0;
-        for (const Request& r : requests) n += r.path == path;
+        for (const Request& r : requests)
+            n += r.path == path;
         return n;
     }
 
@@ -76,20 +77,24 @@ private:
         const auto how = answers.value(r.path, {Error500, {}});
         switch (how.first) {
         case Json:
-            c->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                     QByteArray::number(how.second.size()) + "\r\n\r\n" + how.second);
+            c->write(
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                QByteArray::number(how.second.size()) + "\r\n\r\n" + how.second);
             c->disconnectFromHost();
             break;
         case Error500:
             c->write("HTTP/1.1 500 Internal Server Error\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
             c->disconnectFromHost();
             break;
-        case Silent: break;
+        case Silent:
+            break;
         case Huge: { // 10 MB of garbage, no length given
             c->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
             QByteArray junk(1 << 20, '\0');
-            for (int i = 0; i < junk.size(); ++i) junk[i] = char((i * 7919) & 0xff);
-            for (int i = 0; i < 10; ++i) c->write(junk);
+            for (int i = 0; i < junk.size(); ++i)
+                junk[i] = char((i * 7919) & 0xff);
+            for (int i = 0; i < 10; ++i)
+                c->write(junk);
             c->disconnectFromHost();
             break;
         }
@@ -116,7 +121,9 @@ QByteArray versionAnswer(const char* code, const char* version, const char* url,
 }
 
 QStringList logLines;
-void collect(QtMsgType, const QMessageLogContext&, const QString& text) { logLines << text; }
+void collect(QtMsgType, const QMessageLogContext&, const QString& text) {
+    logLines << text;
+}
 bool logged(const QString& part) {
     for (const QString& l : logLines)
         if (l.contains(part)) return true;
@@ -139,7 +146,8 @@ class TestAutoUpdate : public QObject {
 
     void writeIni(const QMap<QString, QVariant>& keys) {
         QSettings ini(settingsDir + "/Fanpositionini.ini", QSettings::IniFormat);
-        for (auto it = keys.begin(); it != keys.end(); ++it) ini.setValue(it.key(), it.value());
+        for (auto it = keys.begin(); it != keys.end(); ++it)
+            ini.setValue(it.key(), it.value());
     }
     QString file(const QString& name) const { return settingsDir + "/" + name; }
     QString readFile(const QString& name) const {
@@ -156,8 +164,11 @@ class TestAutoUpdate : public QObject {
         const QString path = scratch.filePath("updater.sh");
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly)) return {};
-        f.write("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + scratch.filePath("updater.out").toUtf8() + ".tmp\"\n"
-                "mv \"" + scratch.filePath("updater.out").toUtf8() + ".tmp\" \"" + scratch.filePath("updater.out").toUtf8() + "\"\n");
+        f.write("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + scratch.filePath("updater.out").toUtf8() +
+                ".tmp\"\n"
+                "mv \"" +
+                scratch.filePath("updater.out").toUtf8() + ".tmp\" \"" +
+                scratch.filePath("updater.out").toUtf8() + "\"\n");
         f.close();
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return path;
@@ -181,14 +192,22 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<bool>("lower");
-        QTest::newRow("1.0.10 vs 1.0.4: 100 < 400") << "1.0.10" << "1.0.4" << false;
-        QTest::newRow("1.1.0 vs 1.0.999") << "1.1.0" << "1.0.999" << true;
-        QTest::newRow("1.0.4 vs 1.0.3") << "1.0.4" << "1.0.3" << true;
-        QTest::newRow("equal") << "1.0.4" << "1.0.4" << false;
-        QTest::newRow("1.0.4 vs 1.0.40: same after normalising") << "1.0.4" << "1.0.40" << false;
-        QTest::newRow("higher major") << "1.9.9" << "2.0.0" << false;
-        QTest::newRow("text fields read 0") << "2.x.1" << "1.9.9" << true;
-        QTest::newRow("empty") << "" << "" << false;
+        QTest::newRow("1.0.10 vs 1.0.4: 100 < 400") << "1.0.10"
+                                                    << "1.0.4" << false;
+        QTest::newRow("1.1.0 vs 1.0.999") << "1.1.0"
+                                          << "1.0.999" << true;
+        QTest::newRow("1.0.4 vs 1.0.3") << "1.0.4"
+                                        << "1.0.3" << true;
+        QTest::newRow("equal") << "1.0.4"
+                               << "1.0.4" << false;
+        QTest::newRow("1.0.4 vs 1.0.40: same after normalising") << "1.0.4"
+                                                                 << "1.0.40" << false;
+        QTest::newRow("higher major") << "1.9.9"
+                                      << "2.0.0" << false;
+        QTest::newRow("text fields read 0") << "2.x.1"
+                                            << "1.9.9" << true;
+        QTest::newRow("empty") << ""
+                               << "" << false;
     }
     void compareVersion() {
         QFETCH(QString, a);
@@ -200,7 +219,8 @@ private slots:
     void updaterParameterByLanguage_data() {
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("parameter");
-        const char* expected[LANGUAGE_COUNT] = {"en", "tc", "CN", "JP", "EN", "EN", "FR", "DE", "EN", "EN", "TH"};
+        const char* expected[LANGUAGE_COUNT] = {"en", "tc", "CN", "JP", "EN", "EN",
+                                                "FR", "DE", "EN", "EN", "TH"};
         for (int i = 0; i < LANGUAGE_COUNT; ++i)
             QTest::newRow(LANGUAGES[i].file) << i << QStringLiteral("Lumaweave;%1;1.0.4").arg(expected[i]);
         QTest::newRow("out of range") << 99 << "Lumaweave;EN;1.0.4";
@@ -270,31 +290,48 @@ private slots:
     void versionAnswers_data() {
         QTest::addColumn<QString>("versionFile"); // empty: none
         QTest::addColumn<QByteArray>("answer");
-        QTest::addColumn<bool>("updater");        // an updater is configured
-        QTest::addColumn<bool>("runs");           // the updater ran
-        QTest::addColumn<QString>("note");        // the note shown, empty: none
-        QTest::addColumn<QString>("link");        // the download link shown
-        QTest::addColumn<QString>("fileUrl");     // fileUrl.txt, empty: none
+        QTest::addColumn<bool>("updater");    // an updater is configured
+        QTest::addColumn<bool>("runs");       // the updater ran
+        QTest::addColumn<QString>("note");    // the note shown, empty: none
+        QTest::addColumn<QString>("link");    // the download link shown
+        QTest::addColumn<QString>("fileUrl"); // fileUrl.txt, empty: none
         const QByteArray url = "https://downloads.example.org/Lumaweave-1.0.5.deb";
         QTest::newRow("001 lower: the note, nothing started")
             << "1.0.4" << versionAnswer("001", "1.0.3", url, "Fixes the ruler.") << true << false
-            << "Fixes the ruler." << "" << "";
+            << "Fixes the ruler."
+            << ""
+            << "";
         QTest::newRow("001 same version: the note")
-            << "" << versionAnswer("001", "1.0.4", url, "This version.") << true << false << "This version." << "" << "";
+            << "" << versionAnswer("001", "1.0.4", url, "This version.") << true << false << "This version."
+            << ""
+            << "";
         QTest::newRow("001 higher: both files, the updater runs")
-            << "" << versionAnswer("001", "1.0.5", url, "") << true << true << "" << "" << QString(url);
+            << "" << versionAnswer("001", "1.0.5", url, "") << true << true << ""
+            << "" << QString(url);
         QTest::newRow("001 higher without updater: the link")
-            << "" << versionAnswer("001", "1.0.5", url, "") << false << false << "A newer version of Lumaweave is available."
-            << QString(url) << QString(url);
+            << "" << versionAnswer("001", "1.0.5", url, "") << false << false
+            << "A newer version of Lumaweave is available." << QString(url) << QString(url);
         QTest::newRow("001 higher, address not a web one: nothing")
-            << "" << versionAnswer("001", "1.0.5", "file:///etc/passwd", "") << true << false << "" << "" << "";
+            << "" << versionAnswer("001", "1.0.5", "file:///etc/passwd", "") << true << false << ""
+            << ""
+            << "";
         QTest::newRow("002 higher without updater: the note, no link")
-            << "" << versionAnswer("002", "1.1.0", "", "") << false << false << "A newer version of Lumaweave is available."
-            << "" << "";
+            << "" << versionAnswer("002", "1.1.0", "", "") << false << false
+            << "A newer version of Lumaweave is available."
+            << ""
+            << "";
         QTest::newRow("002 higher: the updater runs")
-            << "" << versionAnswer("002", "1.1.0", "", "") << true << true << "" << "" << "";
-        QTest::newRow("002 lower: nothing") << "" << versionAnswer("002", "1.0.3", "", "") << true << false << "" << "" << "";
-        QTest::newRow("other code: nothing") << "" << versionAnswer("003", "9.9.9", url, "x") << true << false << "" << "" << "";
+            << "" << versionAnswer("002", "1.1.0", "", "") << true << true << ""
+            << ""
+            << "";
+        QTest::newRow("002 lower: nothing")
+            << "" << versionAnswer("002", "1.0.3", "", "") << true << false << ""
+            << ""
+            << "";
+        QTest::newRow("other code: nothing")
+            << "" << versionAnswer("003", "9.9.9", url, "x") << true << false << ""
+            << ""
+            << "";
     }
     void versionAnswers() {
         QFETCH(QString, versionFile);
@@ -355,7 +392,8 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, log);
         HttpServer server;
-        server.answers["/download/getVersionV1"] = {HttpServer::Mode(mode), "{\"Result_Code\": \"001\", garbage"};
+        server.answers["/download/getVersionV1"] = {HttpServer::Mode(mode),
+                                                    "{\"Result_Code\": \"001\", garbage"};
         writeIni({{"/UpdateServer", server.base()}, {"/UpdaterProgram", makeUpdater()}});
         QElapsedTimer t;
         t.start();
@@ -399,7 +437,8 @@ private slots:
         QTest::mouseClick(w.titleStrip()->findChild<QPushButton*>("btn_set"), Qt::LeftButton);
         QVERIFY(w.settingsView()->isVisible());
         box->click();
-        QVERIFY(QSettings(file("Fanpositionini.ini"), QSettings::IniFormat).value("/UsageReport").toInt() == 1);
+        QVERIFY(QSettings(file("Fanpositionini.ini"), QSettings::IniFormat).value("/UsageReport").toInt() ==
+                1);
 
         w.slotMenu_New(); // back to the set-up page, and "Done" again
         QTest::mouseClick(w.saveQuestion()->button(2), Qt::LeftButton);

@@ -33,7 +33,8 @@ namespace {
 // The fake companion as a child process; its report lines are collected as they come.
 class FakeCompanion {
 public:
-    explicit FakeCompanion(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    explicit FakeCompanion(const QStringList& args,
+                           const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(qEnvironmentVariable("LW_TEST_BIN_DIR") + "/lw_fakecompanion", args);
@@ -44,15 +45,18 @@ public:
     }
     bool ready() { return waitForLine("ready", 20000); }
     QList<QByteArray> lines() {
-        while (process.canReadLine()) seen << process.readLine().trimmed();
+        while (process.canReadLine())
+            seen << process.readLine().trimmed();
         return seen;
     }
     bool waitForLine(const QByteArray& prefix, int ms = 5000) {
-        return waitFor([&] {
-            for (const QByteArray& l : lines())
-                if (l.startsWith(prefix)) return true;
-            return false;
-        }, ms);
+        return waitFor(
+            [&] {
+                for (const QByteArray& l : lines())
+                    if (l.startsWith(prefix)) return true;
+                return false;
+            },
+            ms);
     }
     QList<QByteArray> linesStarting(const QByteArray& prefix) {
         QList<QByteArray> out;
@@ -112,7 +116,8 @@ private slots:
         const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
         QVERIFY(!runtime.isEmpty());
         QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(runtime,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         AppPaths paths = computeAppPaths(qEnvironmentVariable("LW_BIN_DIR"));
         paths.settingsDir = dir.path();
         paths.fanIniPath = dir.filePath("Fanpositionini.ini");
@@ -145,7 +150,8 @@ private slots:
             fromEditor.clear();
             for (const QByteArray& l : companion.linesStarting("tcp ")) {
                 const QList<QByteArray> f = l.split(' ');
-                if (childeditor::ownsLocalTcpPort(editor.processId(), quint16(f[1].toUInt()))) fromEditor << f[2];
+                if (childeditor::ownsLocalTcpPort(editor.processId(), quint16(f[1].toUInt())))
+                    fromEditor << f[2];
             }
             return !fromEditor.isEmpty();
         };

@@ -13,14 +13,16 @@ private slots:
         QTest::newRow("build folder") << QStringList{"bin/Images", "bin/Language"} << "bin/";
         QTest::newRow("installed") << QStringList{"bin", "share/lumaweave/Images", "share/lumaweave/Language"}
                                    << "share/lumaweave/";
-        QTest::newRow("both: the build folder wins") << QStringList{"bin/Images", "share/lumaweave/Images"} << "bin/";
+        QTest::newRow("both: the build folder wins")
+            << QStringList{"bin/Images", "share/lumaweave/Images"} << "bin/";
         QTest::newRow("neither: beside the executable") << QStringList{"bin", "share/lumaweave"} << "bin/";
     }
     void dataDir() {
         QFETCH(QStringList, folders);
         QFETCH(QString, expected);
         QTemporaryDir prefix;
-        for (const QString& f : folders) QVERIFY(QDir().mkpath(prefix.filePath(f)));
+        for (const QString& f : folders)
+            QVERIFY(QDir().mkpath(prefix.filePath(f)));
         QCOMPARE(lw::dataDir(prefix.filePath("bin")), prefix.path() + "/" + expected);
         QCOMPARE(lw::computeAppPaths(prefix.filePath("bin")).languageDir, prefix.path() + "/" + expected);
     }
