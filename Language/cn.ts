@@ -1,6 +1,25 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AutoUpdate</name>
+    <message>
+        <source>Update Note:</source>
+        <translation>更新说明：</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>A newer version of Lumaweave is available.</source>
+        <translation>Lumaweave 有新版本可用。</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+</context>
+<context>
     <name>ControllerBox</name>
     <message>
         <source>Controller %1 (%2)</source>
@@ -365,6 +384,10 @@ Clockwise</source>
     <message>
         <source>tl</source>
         <translation>泰文</translation>
+    </message>
+    <message>
+        <source>Send usage report</source>
+        <translation>发送使用报告</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,25 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>AutoUpdate</name>
+    <message>
+        <source>Update Note:</source>
+        <translation>Update-Hinweise:</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>A newer version of Lumaweave is available.</source>
+        <translation>Eine neuere Version von Lumaweave ist verfügbar.</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Herunterladen</translation>
+    </message>
+</context>
+<context>
     <name>ControllerBox</name>
     <message>
         <source>Controller %1 (%2)</source>
@@ -366,6 +385,10 @@ Uhrzeigersinn</translation>
     <message>
         <source>tl</source>
         <translation>Thailändisch</translation>
+    </message>
+    <message>
+        <source>Send usage report</source>
+        <translation>Nutzungsbericht senden</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,25 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="fr_FR">
 <context>
+    <name>AutoUpdate</name>
+    <message>
+        <source>Update Note:</source>
+        <translation>Notes de mise à jour :</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>A newer version of Lumaweave is available.</source>
+        <translation>Une nouvelle version de Lumaweave est disponible.</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Télécharger</translation>
+    </message>
+</context>
+<context>
     <name>ControllerBox</name>
     <message>
         <source>Controller %1 (%2)</source>
@@ -366,6 +385,10 @@ anti-horaire</translation>
     <message>
         <source>tl</source>
         <translation>Thaï</translation>
+    </message>
+    <message>
+        <source>Send usage report</source>
+        <translation>Envoyer les statistiques</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,25 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="it_IT">
 <context>
+    <name>AutoUpdate</name>
+    <message>
+        <source>Update Note:</source>
+        <translation>Note di aggiornamento:</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Chiudi</translation>
+    </message>
+    <message>
+        <source>A newer version of Lumaweave is available.</source>
+        <translation>È disponibile una versione più recente di Lumaweave.</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Scarica</translation>
+    </message>
+</context>
+<context>
     <name>ControllerBox</name>
     <message>
         <source>Controller %1 (%2)</source>
@@ -366,6 +385,10 @@ antiorario</translation>
     <message>
         <source>tl</source>
         <translation>Tailandese</translation>
+    </message>
+    <message>
+        <source>Send usage report</source>
+        <translation>Invia report di utilizzo</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,25 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="ko_KR">
 <context>
+    <name>AutoUpdate</name>
+    <message>
+        <source>Update Note:</source>
+        <translation>업데이트 안내:</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>닫기</translation>
+    </message>
+    <message>
+        <source>A newer version of Lumaweave is available.</source>
+        <translation>Lumaweave의 새 버전이 있습니다.</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>다운로드</translation>
+    </message>
+</context>
+<context>
     <name>ControllerBox</name>
     <message>
         <source>Controller %1 (%2)</source>
@@ -365,6 +384,10 @@ Clockwise</source>
     <message>
         <source>tl</source>
         <translation>태국어</translation>
+    </message>
+    <message>
+        <source>Send usage report</source>
+        <translation>사용 보고서 보내기</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,25 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="th_TH">
 <context>
+    <name>AutoUpdate</name>
+    <message>
+        <source>Update Note:</source>
+        <translation>รายละเอียดการอัปเดต:</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>ปิด</translation>
+    </message>
+    <message>
+        <source>A newer version of Lumaweave is available.</source>
+        <translation>มี Lumaweave เวอร์ชันใหม่กว่าให้ใช้งาน</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>ดาวน์โหลด</translation>
+    </message>
+</context>
+<context>
     <name>ControllerBox</name>
     <message>
         <source>Controller %1 (%2)</source>
@@ -366,6 +385,10 @@ Clockwise</source>
     <message>
         <source>tl</source>
         <translation>ไทย</translation>
+    </message>
+    <message>
+        <source>Send usage report</source>
+        <translation>ส่งรายงานการใช้งาน</translation>
     </message>
 </context>
 <context>

@@ -15,9 +15,21 @@ bool isStartAutoUpdate = true;
 bool savedOnce = false;
 const char* const INSTANCE_NAME = "VE RED Ivevor";
 
+#ifndef LW_DATA_FROM_BIN
+#define LW_DATA_FROM_BIN "../share/lumaweave"
+#endif
+
+QString dataDir(const QString& applicationDir) {
+    // Beside the executable in a build folder; under share/lumaweave once installed.
+    if (QFileInfo(applicationDir + "/Images").isDir()) return applicationDir + "/";
+    const QString installed = QDir::cleanPath(applicationDir + "/" + QLatin1String(LW_DATA_FROM_BIN));
+    if (QFileInfo(installed + "/Images").isDir()) return installed + "/";
+    return applicationDir + "/";
+}
+
 AppPaths computeAppPaths(const QString& applicationDir) {
     AppPaths p;
-    p.languageDir = applicationDir + "/";
+    p.languageDir = dataDir(applicationDir);
     const QSettings user(QSettings::IniFormat, QSettings::UserScope, "Vk/Lumaweave/", "application");
     p.settingsDir = QFileInfo(user.fileName()).absolutePath();
     p.colourIniPath = p.settingsDir + "/Customizationcolor.ini";

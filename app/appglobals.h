@@ -14,7 +14,7 @@ extern bool isStartAutoUpdate;   // true at start; the settings dialog may flip 
 extern bool savedOnce;           // a save ran during this run (the closing question)
 
 struct AppPaths {
-    QString languageDir;   // the executable's folder + "/"
+    QString languageDir;   // the folder of "Images/" and "Language/" + "/" (dataDir)
     QString settingsDir;   // the user-scope INI folder of "Vk/Lumaweave/" / "application"
     QString colourIniPath; // settingsDir + "/Customizationcolor.ini"
     QString boxIniPath;    // settingsDir + "/BoxInformatin.ini"
@@ -22,6 +22,10 @@ struct AppPaths {
     QString logPath;       // settingsDir + "/Lumaweave_Log.txt"
     QString documentsDir;  // the Documents folder + "/Lumaweave" (project files)
 };
+// The folder of the pictures and translations, with a final "/": the executable's own
+// when it holds "Images/" (a build folder), else share/lumaweave beside its bin/ folder
+// when that holds them (an installed program), else the executable's own.
+QString dataDir(const QString& applicationDir);
 // Computes every path from the platform's settings location (XDG_CONFIG_HOME on Linux).
 AppPaths computeAppPaths(const QString& applicationDir);
 // The paths in force for this process (computed by start-up; computed on first use otherwise).

@@ -2,8 +2,11 @@
 
 #include "app/appglobals.h"
 #include "app/startup.h"
-#include "platform/windowmessage.h"
+#include "app/autoupdatecheck.h"
+#include "app/companion.h"
 
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFontMetrics>
 #include <QLabel>
@@ -150,7 +153,7 @@ setting_view::setting_view(QWidget* parent) : QWidget(parent) {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("setting_view{background-color:rgb(40,40,40);}"));
-    resize(150, 430);
+    resize(150, 460);
     setFocusPolicy(Qt::StrongFocus);
     for (int i = 0; i < lw::LANGUAGE_COUNT; ++i) {
         auto* b = new QPushButton(this);
@@ -166,6 +169,20 @@ setting_view::setting_view(QWidget* parent) : QWidget(parent) {
     autoUpdate_->setFont(lw::shellFont(8, 10));
     autoUpdate_->setStyleSheet(QLatin1String(lw::isStartAutoUpdate ? lw::STYLE_SETTING_CHOSEN : lw::STYLE_SETTING_BUTTON));
     connect(autoUpdate_, &QPushButton::clicked, this, &setting_view::update_status);
+    usageReport_ = new QCheckBox(this);
+    usageReport_->setObjectName(QStringLiteral("usagereport"));
+    usageReport_->setGeometry(5, 425, 140, 30);
+    usageReport_->setStyleSheet(QStringLiteral("QCheckBox{color: rgb(200, 200, 200);}"));
+    {
+        QSettings ini(lw::appPaths().fanIniPath, QSettings::IniFormat);
+        usageReport_->setChecked(lw::readIniInt(ini, QLatin1String(lw::USAGE_REPORT_KEY), 0, 1, 0) == 1);
+    }
+    connect(usageReport_, &QCheckBox::toggled, this, [](bool on) {
+        QSettings ini(lw::appPaths().fanIniPath, QSettings::IniFormat);
+        ini.setValue(QLatin1String(lw::USAGE_REPORT_KEY), on ? 1 : 0);
+        ini.sync();
+        qDebug() << "usage report" << on;
+    });
     setLanguage(0);
     hide();
 }
@@ -178,6 +195,8 @@ void setting_view::restyle() {
     }
     autoUpdate_->setText(tr("Auto Update On"));
     autoUpdate_->setFont(lw::fitFont(lw::shellFont(8, 10), autoUpdate_->text(), 132));
+    usageReport_->setText(tr("Send usage report"));
+    usageReport_->setFont(lw::fitFont(lw::shellFont(8, 10), usageReport_->text(), 112));
 }
 
 void setting_view::setLanguage(int index) {
@@ -316,16 +335,10 @@ void Loading_View::rotate() {
 void Loading_View::set_value(float amount) { progress_->setValue(progress_->value() + int(amount)); }
 
 void Loading_View::slot_CloseApp() {
-    // The two memory-module programs, by their presence name and their window title.
-    const struct {
-        const char* presence;
-        const char* window;
-    } programs[] = {{"BRAWNMEM RGB.exe", "BRAWNMEM RGB"}, {"BRAWNMEM Control.exe", "BRAWNMEM RGB Control"}};
-    for (const auto& p : programs) {
-        const bool running = lw::windowExists(QLatin1String(p.window));
-        qDebug() << "slot_CloseApp" << p.presence << "running" << running;
-        if (running) lw::sendWindowMessage(QLatin1String(p.window), 0x8301, 1, 1);
-    }
+    qDebug() << "Loading_View::slot_CloseApp";
+    qDebug() << "RUDIDAverirEzoziro::closeApplication";
+    lw::CompanionLink::closeMemoryPrograms();
+    QCoreApplication::quit();
 }
 
 void Loading_View::paintEvent(QPaintEvent*) {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QTimer;
@@ -80,6 +81,8 @@ public:
     int language() const { return language_; }
     QPushButton* languageButton(int i) const { return languages_[i]; }
     QPushButton* autoUpdateButton() const { return autoUpdate_; }
+    // "Send usage report": off unless the user switches it on; kept in "/UsageReport".
+    QCheckBox* usageReportBox() const { return usageReport_; }
 signals:
     void send_languagenum(int index);
 public slots:
@@ -94,6 +97,7 @@ private:
     void restyle();
     QPushButton* languages_[11];
     QPushButton* autoUpdate_;
+    QCheckBox* usageReport_;
     int language_ = 0;
 };
 

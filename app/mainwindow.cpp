@@ -1,6 +1,8 @@
 #include "app/mainwindow.h"
 
 #include "app/appglobals.h"
+#include "app/autoupdatecheck.h"
+#include "app/companion.h"
 #include "app/dataprocessing.h"
 #include "app/dialogs.h"
 #include "app/editorkeys.h"
@@ -171,6 +173,20 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     connect(menu_, &main_menu::click_min, this, &QWidget::showMinimized);
     connect(menu_, &main_menu::click_set, this, &MainWindow::showsettingview);
     connect(menu_, &main_menu::clicked, this, &MainWindow::message_dialog);
+
+    // The companion programs: the release message now, the hand-off before every play (in
+    // togglePlay), and playback stops when the companion asks for the hardware back.
+    companion_ = new lw::CompanionLink(this);
+    connect(this, &MainWindow::sendNotificationSyncEvent, companion_->syncEvent(),
+            &Notification_Sync_Event::switchSyncCommand);
+    connect(companion_, &lw::CompanionLink::hardwareRequested, this, [this] {
+        if (timebar_->editor().isPlaying()) stopPlayback(); // idle stays idle
+    });
+    send_synccommand();
+    // The usage report, when switched on, each time the set-up is completed.
+    usage_ = new lw::UsageReport(lw::appPaths().fanIniPath, lw::appPaths().settingsDir,
+                                 QCoreApplication::applicationDirPath(), this);
+    connect(controllerView_, &Controller_view::controller_close, usage_, [this] { usage_->setupCompleted(lw::deviceCounters()); });
 
     connect(hotplugHandler_, &lw::HotplugHandler::deviceChangeNotice, this, [this](const QString& path, int box) {
         qDebug() << "device change" << path << box;
@@ -553,8 +569,16 @@ void MainWindow::change_startimg() {
     togglePlay();
 }
 
+void MainWindow::send_synccommand() { emit sendNotificationSyncEvent(lw::syncCommandText()); }
+
+void MainWindow::notification_CHROMALUX_Sync() {
+    const int windows = companion_->handOff();
+    qDebug() << "notification_CHROMALUX_Sync: hand-off to" << windows << "companion windows";
+}
+
 void MainWindow::togglePlay() {
     if (!timebar_->editor().isPlaying()) {
+        notification_CHROMALUX_Sync();
         timebar_->pushstart();
         if (!timebar_->editor().isPlaying()) return; // nothing to play
         setPlayImage(QStringLiteral("Images/stop.png"));

@@ -38,6 +38,8 @@ class EditorKeys;
 class DeviceCanvas;
 class HotplugMonitor;
 class HotplugHandler;
+class CompanionLink;
+class UsageReport;
 } // namespace lw
 
 class MainWindow : public QMainWindow {
@@ -71,6 +73,7 @@ public:
     Controller_view* controllerView() const { return controllerView_; }
     lw::DeviceCanvas* canvas() const { return canvas_; }
     PaletteWidget* palette() const { return palette_; }
+    lw::CompanionLink* companion() const { return companion_; }
     // The brush colour for painting LEDs (the palette's current colour).
     void setBrush(int red, int green, int blue);
     // Clears every block from the timeline ("Delete_Data...").
@@ -152,6 +155,9 @@ private:
     void applyPanelTexts();
     void perform(lw::QuitFlow::Action action);
     void togglePlay();
+    // The companion programs: the release message at start, the hand-off before playing.
+    void send_synccommand();
+    void notification_CHROMALUX_Sync();
     void stopPlayback();
     void set_timebarx(int x);
     void showProblem(const QString& title, const QString& message);
@@ -179,6 +185,8 @@ private:
     lw::DeviceCanvas* canvas_ = nullptr;
     lw::HotplugMonitor* hotplug_ = nullptr;
     lw::HotplugHandler* hotplugHandler_ = nullptr;
+    lw::CompanionLink* companion_ = nullptr;
+    lw::UsageReport* usage_ = nullptr;
     QScrollArea* canvasArea_ = nullptr;
     QWidget* deviceArea_ = nullptr;
     QWidget* paletteArea_ = nullptr;

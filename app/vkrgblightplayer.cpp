@@ -1,5 +1,6 @@
 #include "app/vkrgblightplayer.h"
 
+#include "app/autoupdate.h"
 #include "app/logfile.h"
 #include "app/mainwindow.h"
 
@@ -26,6 +27,14 @@ VKRGBLightPlayer::VKRGBLightPlayer(QObject* parent) : QThread(parent) {
     }
 }
 
+VKRGBLightPlayer::~VKRGBLightPlayer() { delete update_; }
+
 void VKRGBLightPlayer::openDebugmode() { lw::switchDebugModeOn(lw::appPaths().logPath); }
 
-void VKRGBLightPlayer::startUpdateCheck() {}
+void VKRGBLightPlayer::startUpdateCheck() {
+    update_ = new AutoUpdate;
+    update_->setAttribute(Qt::WA_DeleteOnClose, false);
+    update_->setupVersion(QLatin1String(lw::appVersion));
+    update_->getVersion();
+    installationId_ = update_->readUUID();
+}

@@ -6,26 +6,30 @@
 
 #include <QThread>
 
+class AutoUpdate;
 class MainWindow;
 
 class VKRGBLightPlayer : public QThread {
     Q_OBJECT
 public:
     explicit VKRGBLightPlayer(QObject* parent = nullptr);
+    ~VKRGBLightPlayer() override;
 
     bool firstInstalled = false;
     bool debugMode = false;
     MainWindow* mainWindow() const { return window_; }
     QString installationId() const { return installationId_; }
+    AutoUpdate* autoUpdate() const { return update_; }
 
 public slots:
     void openDebugmode();
 
 private:
-    // The online update check starts here; it returns the installation identifier used
-    // by the usage report. Until that service exists the identifier stays empty.
+    // The online update check (off unless a server is configured) and the installation
+    // identifier.
     void startUpdateCheck();
 
     MainWindow* window_ = nullptr; // created here, never destroyed by us (lives for the run)
     QString installationId_;
+    AutoUpdate* update_ = nullptr; // the note dialog, a window of its own; lives for the run
 };

@@ -9,6 +9,8 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <sys/socket.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace lw {
@@ -29,12 +31,20 @@ bool SingleInstance::acquire() {
         qWarning() << "single instance: cannot listen on" << windowSocketPath(name_) << server_->errorString();
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* client = server_->nextPendingConnection()) {
-            connect(client, &QLocalSocket::readyRead, this, [this, client] {
+            // Who sent it: the connecting process, as it is now (it may be gone when the
+            // message is read).
+            qint64 pid = 0;
+            ucred cred{};
+            socklen_t len = sizeof cred;
+            if (getsockopt(int(client->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0) pid = cred.pid;
+            const QString name = processName(pid);
+            connect(client, &QLocalSocket::readyRead, this, [this, client, pid, name] {
                 while (client->bytesAvailable() >= 12) {
                     QDataStream in(client);
                     qint32 code = 0, w = 0, l = 0;
                     in >> code >> w >> l;
                     emit messageReceived(code, w, l);
+                    emit windowMessages().received(code, w, l, pid, name);
                 }
             });
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
