@@ -106,7 +106,8 @@ int main(int argc, char* argv[]) {
     {
         lw::DataProcessing reader;
         int rowsRead = 0;
-        QObject::connect(&reader, &lw::DataProcessing::send_data, [&rowsRead](int) { ++rowsRead; });
+        QObject::connect(&reader, &lw::DataProcessing::send_loaded,
+                         [&rowsRead](lw::ProjectLoadPtr load) { rowsRead = int(load->rows.size()); });
         QElapsedTimer t;
         t.start();
         reader.slot_openScript(file);

@@ -175,7 +175,7 @@ private slots:
         startOnCanvas(w, file);
         paint(w, 0, 3, 255, 0, 0);
         paint(w, 0, 5, 0, 255, 0);
-        QVERIFY(w.timeBar()->block(0, 1)); // the block shows on the timeline
+        QVERIFY(w.timeBar()->block(0, 1).valid()); // the block shows on the timeline
         if (quitting) {
             QTest::keyClick(&w, Qt::Key_Escape);
             QVERIFY(w.saveQuestion()->isVisible());
@@ -232,7 +232,7 @@ private slots:
         qInfo().noquote() << kind << "->" << w.findChild<QMessageBox*>("problem")->text();
         QTRY_VERIFY(!w.loadingView()->isVisible());
         QCOMPARE(lwtest::showDigest(p), before);
-        QVERIFY(w.timeBar()->block(0, 1));
+        QVERIFY(w.timeBar()->block(0, 1).valid());
         QCOMPARE(p.undo.undoCount(), undoSteps);
         QVERIFY(!savedOnce);
     }
