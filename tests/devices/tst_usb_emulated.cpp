@@ -220,6 +220,39 @@ private slots:
         QCOMPARE(last.mid(36), QByteArray(28, '\0'));
     }
 
+    // Rescan, hot-plug arrival and Return each run a discovery while the boxes are open.
+    // The family 3 box and the keyboard have an interface claimed, which Linux refuses to
+    // claim a second time: each discovery must close the held handle before it opens the
+    // device again, or every second one loses both.
+    void twoDiscoveriesInARow() {
+        Testbed bed;
+        UsbDevice api, kb;
+        bed.addUsbDevice(3, 0x264A, 0x8004, {{0, 0x81}}, &api);
+        bed.addUsbDevice(5, KEYBOARD_VENDOR_ID, KEYBOARD_PRODUCT_ID, {{0, 0x81}, {1, KEYBOARD_ENDPOINT_OUT}},
+                         &kb);
+        SenderFixture f(1);
+        for (int round = 0; round < 3; ++round) {
+            const DiscoveryResult r = discoverBoxes(f.registry, true);
+            QVERIFY2(r.keyboardPresent, qPrintable(QStringLiteral("round %1").arg(round)));
+            QCOMPARE(int(r.listed.size()), 1);
+            QCOMPARE(r.listed[0].boxtype, 3);
+            QVERIFY(f.registry.connected(3, 1));
+        }
+        {
+            std::lock_guard<std::mutex> g(api.lock);
+            QCOMPARE(api.claimsRefused, 0);
+        }
+        {
+            std::lock_guard<std::mutex> g(kb.lock);
+            QCOMPARE(kb.claimsRefused, 0);
+        }
+        // The last handles still work.
+        api.takeUrbs();
+        f.paint(1, 0, 1, 0, 1, 2, 3);
+        f.sender.send_Command_API(1, 0, 1, 1, 0);
+        QCOMPARE(int(api.takeUrbs().size()), 1);
+    }
+
     // udev events become interface paths: an added 0x2262 is Quad box 2 and asks for a
     // rediscovery, as does a family 3 box; removing a box of any range raises the notice.
     void hotplugEvents() {
