@@ -253,6 +253,36 @@ private slots:
         QCOMPARE(int(api.takeUrbs().size()), 1);
     }
 
+    // A family 3 box shows up both as a usb device and, through its HID interface, as a
+    // hidraw node. One plug asks for one rediscovery; the hidraw node leaving (the kernel's
+    // driver unbound when discovery claims the interface) raises no lost-controller notice,
+    // nor does its return; the box leaving does.
+    void family3BoxIsOneDevice() {
+        Testbed bed;
+        HotplugMonitor monitor;
+        HotplugHandler handler;
+        connect(&monitor, &HotplugMonitor::arrived, &handler, &HotplugHandler::deviceArrival);
+        connect(&monitor, &HotplugMonitor::removed, &handler, &HotplugHandler::deviceRemoval);
+        QSignalSpy rediscover(&handler, &HotplugHandler::rediscoveryRequested);
+        QSignalSpy notice(&handler, &HotplugHandler::deviceChangeNotice);
+        QSignalSpy arrived(&monitor, &HotplugMonitor::arrived);
+        const std::string usb = bed.addUsbDevice(7, 0x264A, 0x8005, {{0, 0x81}}, nullptr);
+        const std::string hidraw = bed.addHidBox(0, 0x264A, 0x8005, nullptr);
+        const std::string marker = bed.addHidBox(1, 0x264A, 0x2261, nullptr); // events come in order
+        QTRY_VERIFY(!arrived.isEmpty() && arrived.last()[0].toString().contains("PID_2261"));
+        QCOMPARE(arrived.size(), 2);
+        QCOMPARE(rediscover.size(), 2); // the family 3 box once, the marker once
+        bed.uevent(hidraw, "remove");
+        bed.uevent(hidraw, "add");
+        bed.uevent(marker, "remove");
+        QTRY_VERIFY(!notice.isEmpty() && notice.last()[0].toString().contains("PID_2261"));
+        QCOMPARE(notice.size(), 1); // the marker, box 1
+        QCOMPARE(rediscover.size(), 2);
+        bed.uevent(usb, "remove");
+        QTRY_COMPARE(notice.size(), 2);
+        QCOMPARE(notice[1][1].toInt(), 2); // box 0x8005 - 0x8003
+    }
+
     // udev events become interface paths: an added 0x2262 is Quad box 2 and asks for a
     // rediscovery, as does a family 3 box; removing a box of any range raises the notice.
     void hotplugEvents() {
