@@ -5,15 +5,19 @@
 #include <QDebug>
 
 #include <chrono>
+#include <thread>
 
 namespace lw {
 
-DeviceRegistry::Output::Output(std::timed_mutex& m, std::unique_ptr<DeviceHandle>* slot, bool wait)
+DeviceRegistry::Output::Output(std::mutex& m, std::unique_ptr<DeviceHandle>* slot, bool wait)
     : lock_(m, std::defer_lock), slot_(slot) {
-    if (wait)
-        (void)lock_.try_lock_for(std::chrono::milliseconds(OUTPUT_WAIT_MS));
-    else
-        (void)lock_.try_lock();
+    if (lock_.try_lock() || !wait) return;
+    // Tried again and again rather than with a timed lock: a sender holds the lock for one
+    // frame at a time, and ThreadSanitizer sees every try (it cannot see timed locks).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(OUTPUT_WAIT_MS);
+    do {
+        std::this_thread::sleep_for(std::chrono::microseconds(OUTPUT_RETRY_US));
+    } while (!lock_.try_lock() && std::chrono::steady_clock::now() < deadline);
 }
 
 DeviceRegistry::Output DeviceRegistry::waitFor(Slot& slot, const char* what, int family, int box) {
@@ -114,7 +118,7 @@ std::unique_ptr<DeviceHandle> DeviceRegistry::replaceKeyboard(std::unique_ptr<De
 bool DeviceRegistry::hasHandle(int family, int box) {
     const int s = slotOf(family, box);
     if (s < 0) return false;
-    std::lock_guard<std::timed_mutex> lock(slots_[s].lock);
+    std::lock_guard<std::mutex> lock(slots_[s].lock);
     return slots_[s].handle != nullptr;
 }
 
@@ -138,14 +142,14 @@ void DeviceRegistry::closeAll() {
         connected_[s] = false;
         std::unique_ptr<DeviceHandle> old;
         {
-            std::lock_guard<std::timed_mutex> lock(slots_[s].lock);
+            std::lock_guard<std::mutex> lock(slots_[s].lock);
             old.swap(slots_[s].handle);
         }
     }
     keyboardPresent = false;
     std::unique_ptr<DeviceHandle> old;
     {
-        std::lock_guard<std::timed_mutex> lock(keyboard_.lock);
+        std::lock_guard<std::mutex> lock(keyboard_.lock);
         old.swap(keyboard_.handle);
     }
 }

@@ -54,6 +54,7 @@ public:
 
     // The longest the GUI thread waits for a box's output lock.
     static constexpr int OUTPUT_WAIT_MS = 100;
+    static constexpr int OUTPUT_RETRY_US = 200; // between two tries meanwhile
 
     // Exclusive use of one handle while the object lives.
     class Output {
@@ -66,8 +67,8 @@ public:
 
     private:
         friend class DeviceRegistry;
-        Output(std::timed_mutex& m, std::unique_ptr<DeviceHandle>* slot, bool wait);
-        std::unique_lock<std::timed_mutex> lock_;
+        Output(std::mutex& m, std::unique_ptr<DeviceHandle>* slot, bool wait);
+        std::unique_lock<std::mutex> lock_;
         std::unique_ptr<DeviceHandle>* slot_ = nullptr;
     };
     // Waits for the lock at most OUTPUT_WAIT_MS (GUI thread: select commands, discovery);
@@ -107,7 +108,7 @@ private:
     static constexpr int SLOTS = 5 * 16;
     static int slotOf(int family, int box); // -1 when out of range
     struct Slot {
-        std::timed_mutex lock;
+        std::mutex lock;
         std::unique_ptr<DeviceHandle> handle;
     };
     static Output waitFor(Slot& slot, const char* what, int family, int box);

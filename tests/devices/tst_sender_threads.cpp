@@ -279,7 +279,7 @@ private slots:
         }
         QList<QByteArray> ops;
         QTRY_VERIFY((ops += log->take()).size() >= reports);
-        stopThread(thread);
+        stopThread(thread, f.sender);
         QCOMPARE(ops.size(), reports);
         QCOMPARE(f.sender.framesResent(), 1L);
         for (const QByteArray& op : ops) {

@@ -132,8 +132,8 @@ private slots:
         play(b, "send_Command_180", 1, 100);
         drain(b);
         drain(a.sender);
-        stopThread(ta);
-        stopThread(tb);
+        stopThread(ta, a.sender);
+        stopThread(tb, b);
         QCOMPARE(int(trio.takeWrites().size()), 100); // 50 frames of 2 reports, then nothing
         QCOMPARE(int(quad.takeWrites().size()), 150); // every frame
     }
