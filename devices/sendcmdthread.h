@@ -89,7 +89,7 @@ public slots:
     // run again while one still waits (the sender's thread).
     void runResends();
     // Stores true into the std::atomic<bool> given, with release order: the owner queues it
-    // last before ending the sender's thread and waits for it, so that ThreadSanitizer sees
+    // last and waits for it before ending the sender's thread, so that ThreadSanitizer sees
     // the thread's work ordered before what follows (it cannot see QThread::wait's locks).
     void markEnded(void* flag);
     void send_Command(int box, int port, int blockId, int on, int motion);

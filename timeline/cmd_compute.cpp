@@ -30,18 +30,22 @@ cmd_compute::cmd_compute(LightProject& project, SenderThreads threads, QObject* 
 }
 
 cmd_compute::~cmd_compute() {
+    // Each sender's last event of ours says so through an atomic, waited for before its loop
+    // is told to end (an event still queued when a loop ends would never run): that is what
+    // orders the sender's work before the delete below for ThreadSanitizer, which cannot see
+    // the locks inside QThread::wait.
+    std::atomic<bool> ended[SENDERS];
+    for (int i = 0; i < SENDERS; ++i) {
+        ended[i] = false;
+        if (threads_[i])
+            QMetaObject::invokeMethod(senders_[i], "markEnded", Qt::QueuedConnection, Q_ARG(void*, &ended[i]));
+    }
     for (int i = 0; i < SENDERS; ++i) {
         if (threads_[i]) {
-            // The last thing the sender's thread does is to say so through an atomic: that
-            // is what orders its work before the delete below for ThreadSanitizer, which
-            // cannot see the locks inside QThread::wait.
-            std::atomic<bool> ended{false};
-            QMetaObject::invokeMethod(senders_[i], "markEnded", Qt::QueuedConnection,
-                                      Q_ARG(void*, &ended));
+            while (!ended[i].load(std::memory_order_acquire))
+                QThread::yieldCurrentThread();
             threads_[i]->quit();
             threads_[i]->wait();
-            while (!ended.load(std::memory_order_acquire))
-                QThread::yieldCurrentThread();
         }
         delete senders_[i]; // its thread has ended, so no event of it is running
     }

@@ -95,14 +95,15 @@ inline void startThread(QThread& thread) {
 
 // Ends the event loop of a sender's thread and returns once the thread has finished with its
 // events, again with a handshake the tool can see (QThread::wait is built on Qt's own locks):
-// the sender's last event stores an atomic that this thread waits for.
+// the sender's last event stores an atomic that this thread waits for before it tells the
+// loop to end (an event still queued when the loop ends would never run).
 inline void stopThread(QThread& thread, sendcmdthread& sender) {
     std::atomic<bool> done{false};
     QMetaObject::invokeMethod(&sender, "markEnded", Qt::QueuedConnection, Q_ARG(void*, &done));
-    thread.quit();
-    thread.wait();
     while (!done.load(std::memory_order_acquire))
         std::this_thread::yield();
+    thread.quit();
+    thread.wait();
 }
 
 // A model, a registry and the sender of one box, all private to the test.
