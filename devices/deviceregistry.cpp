@@ -4,14 +4,28 @@
 
 #include <QDebug>
 
+#include <chrono>
+#include <thread>
+
 namespace lw {
 
 DeviceRegistry::Output::Output(std::mutex& m, std::unique_ptr<DeviceHandle>* slot, bool wait)
     : lock_(m, std::defer_lock), slot_(slot) {
-    if (wait)
-        lock_.lock();
-    else
-        (void)lock_.try_lock();
+    if (lock_.try_lock() || !wait) return;
+    // Tried again and again rather than with a timed lock: a sender holds the lock for one
+    // frame at a time, and ThreadSanitizer sees every try (it cannot see timed locks).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(OUTPUT_WAIT_MS);
+    do {
+        std::this_thread::sleep_for(std::chrono::microseconds(OUTPUT_RETRY_US));
+    } while (!lock_.try_lock() && std::chrono::steady_clock::now() < deadline);
+}
+
+DeviceRegistry::Output DeviceRegistry::waitFor(Slot& slot, const char* what, int family, int box) {
+    Output out(slot.lock, &slot.handle, true);
+    if (!out.locked())
+        qWarning() << what << "family" << family << "box" << box << "still busy after" << OUTPUT_WAIT_MS
+                   << "ms: left alone";
+    return out;
 }
 
 DeviceRegistry::DeviceRegistry() {
@@ -57,40 +71,48 @@ void DeviceRegistry::setConnected(int family, int box, bool on) {
 DeviceRegistry::Output DeviceRegistry::output(int family, int box) {
     const int s = slotOf(family, box);
     if (s < 0) return Output();
-    return Output(slots_[s].lock, &slots_[s].handle, true);
+    return waitFor(slots_[s], "output:", family, box);
 }
 
-DeviceRegistry::Output DeviceRegistry::tryOutput(int family, int box) {
+DeviceRegistry::Output DeviceRegistry::tryOutput(int family, int box, bool countSkip) {
     const int s = slotOf(family, box);
     if (s < 0) return Output();
     Output out(slots_[s].lock, &slots_[s].handle, false);
-    if (!out.locked()) framesSkipped.fetch_add(1, std::memory_order_relaxed);
+    if (!out.locked() && countSkip) framesSkipped.fetch_add(1, std::memory_order_relaxed);
     return out;
 }
 
 DeviceRegistry::Output DeviceRegistry::keyboardOutput() {
-    return Output(keyboard_.lock, &keyboard_.handle, true);
+    return waitFor(keyboard_, "output: keyboard", -1, -1);
 }
 
-DeviceRegistry::Output DeviceRegistry::tryKeyboardOutput() {
+DeviceRegistry::Output DeviceRegistry::tryKeyboardOutput(bool countSkip) {
     Output out(keyboard_.lock, &keyboard_.handle, false);
-    if (!out.locked()) framesSkipped.fetch_add(1, std::memory_order_relaxed);
+    if (!out.locked() && countSkip) framesSkipped.fetch_add(1, std::memory_order_relaxed);
     return out;
 }
 
-std::unique_ptr<DeviceHandle> DeviceRegistry::replaceHandle(int family, int box,
-                                                            std::unique_ptr<DeviceHandle> handle) {
-    const int s = slotOf(family, box);
-    if (s < 0) return handle;
-    std::lock_guard<std::mutex> lock(slots_[s].lock);
-    slots_[s].handle.swap(handle);
+std::unique_ptr<DeviceHandle> DeviceRegistry::replaceIn(Slot& slot, std::unique_ptr<DeviceHandle> handle,
+                                                        bool* stored, int family, int box) {
+    Output out = waitFor(slot, "replace handle:", family, box);
+    if (stored) *stored = out.locked();
+    if (out.locked()) slot.handle.swap(handle);
     return handle;
 }
 
-std::unique_ptr<DeviceHandle> DeviceRegistry::replaceKeyboard(std::unique_ptr<DeviceHandle> handle) {
-    std::lock_guard<std::mutex> lock(keyboard_.lock);
-    keyboard_.handle.swap(handle);
-    return handle;
+std::unique_ptr<DeviceHandle>
+DeviceRegistry::replaceHandle(int family, int box, std::unique_ptr<DeviceHandle> handle, bool* stored) {
+    const int s = slotOf(family, box);
+    if (s < 0) {
+        if (stored) *stored = false;
+        return handle;
+    }
+    return replaceIn(slots_[s], std::move(handle), stored, family, box);
+}
+
+std::unique_ptr<DeviceHandle> DeviceRegistry::replaceKeyboard(std::unique_ptr<DeviceHandle> handle,
+                                                              bool* stored) {
+    return replaceIn(keyboard_, std::move(handle), stored, -1, -1);
 }
 
 bool DeviceRegistry::hasHandle(int family, int box) {
@@ -125,7 +147,11 @@ void DeviceRegistry::closeAll() {
         }
     }
     keyboardPresent = false;
-    std::unique_ptr<DeviceHandle> old = replaceKeyboard(nullptr);
+    std::unique_ptr<DeviceHandle> old;
+    {
+        std::lock_guard<std::mutex> lock(keyboard_.lock);
+        old.swap(keyboard_.handle);
+    }
 }
 
 } // namespace lw

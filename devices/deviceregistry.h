@@ -12,8 +12,13 @@
 //    and a handle is never closed under a running transfer: the replaced handle is handed
 //    back and closed after the lock is released.
 //  * Senders only ever try the lock (tryOutput): while the GUI thread holds it for a select
-//    report, or discovery is replacing the handle, the sender skips that frame's output (its
-//    ramp state still advances) instead of waiting. Frames skipped are counted.
+//    report, or discovery is replacing the handle, the sender does not wait; it keeps that
+//    frame and sends it once the box is free (devices/sendcmdthread.h). Frames that found
+//    the box busy are counted.
+//  * The GUI thread (select commands, discovery) waits for the lock at most OUTPUT_WAIT_MS:
+//    a box stalled inside a transfer holds it for as long as the transfer lasts, and the
+//    window must not freeze meanwhile. A wait that runs out gives an Output that is not
+//    locked, and the caller leaves the box alone (logged).
 //  * The transport is set before any discovery, on the GUI thread, and replaced only while
 //    no handle is open (setTransport closes them first).
 //  * The list of devices found but not permitted is guarded by its own mutex.
@@ -47,6 +52,10 @@ public:
     bool connected(int family, int box) const;
     void setConnected(int family, int box, bool on);
 
+    // The longest the GUI thread waits for a box's output lock.
+    static constexpr int OUTPUT_WAIT_MS = 100;
+    static constexpr int OUTPUT_RETRY_US = 200; // between two tries meanwhile
+
     // Exclusive use of one handle while the object lives.
     class Output {
     public:
@@ -62,17 +71,23 @@ public:
         std::unique_lock<std::mutex> lock_;
         std::unique_ptr<DeviceHandle>* slot_ = nullptr;
     };
-    // Waits for the lock (GUI thread: select commands, discovery).
+    // Waits for the lock at most OUTPUT_WAIT_MS (GUI thread: select commands, discovery);
+    // !locked() when the box stayed busy (logged) or out of range.
     Output output(int family, int box);
-    // Never waits; !locked() when busy or out of range. Counts a skipped frame when busy.
-    Output tryOutput(int family, int box);
+    // Never waits; !locked() when busy or out of range. Counts a skipped frame when busy
+    // (unless countSkip is false: a sender looking again for a frame it kept).
+    Output tryOutput(int family, int box, bool countSkip = true);
     Output keyboardOutput();
-    Output tryKeyboardOutput();
+    Output tryKeyboardOutput(bool countSkip = true);
 
     // Stores a new handle (or none) under the output lock and returns the previous one, for
-    // the caller to close once the lock is released.
-    std::unique_ptr<DeviceHandle> replaceHandle(int family, int box, std::unique_ptr<DeviceHandle> handle);
-    std::unique_ptr<DeviceHandle> replaceKeyboard(std::unique_ptr<DeviceHandle> handle);
+    // the caller to close once the lock is released. Waits for the lock at most
+    // OUTPUT_WAIT_MS; when the box stays busy nothing is stored, *stored is false and the
+    // handle given is handed back.
+    std::unique_ptr<DeviceHandle> replaceHandle(int family, int box, std::unique_ptr<DeviceHandle> handle,
+                                                bool* stored = nullptr);
+    std::unique_ptr<DeviceHandle> replaceKeyboard(std::unique_ptr<DeviceHandle> handle,
+                                                  bool* stored = nullptr);
     bool hasHandle(int family, int box);
 
     std::atomic<bool> keyboardPresent{false};
@@ -96,6 +111,9 @@ private:
         std::mutex lock;
         std::unique_ptr<DeviceHandle> handle;
     };
+    static Output waitFor(Slot& slot, const char* what, int family, int box);
+    static std::unique_ptr<DeviceHandle> replaceIn(Slot& slot, std::unique_ptr<DeviceHandle> handle,
+                                                   bool* stored, int family, int box);
     std::unique_ptr<DeviceTransport> transport_;
     Slot slots_[SLOTS];
     Slot keyboard_;

@@ -23,9 +23,20 @@ QString idText(uint16_t vendor, uint16_t product) {
         .toUpper();
 }
 
-// Opens a device through the registry's transport, records a refusal for the configuration
-// page, and stores the handle (or none) in the family's slot; the previous handle is closed.
-bool openInto(DeviceRegistry& registry, int family, int n, uint16_t product, bool hid) {
+enum class Opening { Opened, Absent, Busy };
+
+// Closes the handle held for a family's box n, then opens the device anew through the
+// registry's transport, records a refusal for the configuration page, and stores the new
+// handle (or none). The old handle goes first: on Linux a claimed interface cannot be claimed
+// again until it is released, so opening before closing would find the box busy and lose it.
+// A box whose output lock stays held (a transfer stalled inside it) is left as it is: Busy.
+Opening openInto(DeviceRegistry& registry, int family, int n, uint16_t product, bool hid) {
+    bool released = false;
+    registry.replaceHandle(family, n, nullptr, &released).reset(); // closed outside the lock
+    if (!released) {
+        qWarning() << "discovery: family" << family << "box" << n << "busy: kept as it was";
+        return Opening::Busy;
+    }
     OpenResult r = hid ? registry.transport().openHid(BOX_VENDOR_ID, product)
                        : registry.transport().openUsb(BOX_VENDOR_ID, product, 0);
     if (r.status == OpenStatus::NotPermitted) {
@@ -34,18 +45,20 @@ bool openInto(DeviceRegistry& registry, int family, int n, uint16_t product, boo
         registry.addNotPermitted(line);
     }
     const bool opened = r.handle != nullptr;
-    std::unique_ptr<DeviceHandle> old = registry.replaceHandle(family, n, std::move(r.handle));
-    old.reset(); // closed outside the output lock
-    return opened;
+    // Nobody else stores into this slot, and no frame is sent to a box being discovered:
+    // the lock is free again at once.
+    registry.replaceHandle(family, n, std::move(r.handle)).reset();
+    return opened ? Opening::Opened : Opening::Absent;
 }
 
 } // namespace
 
 bool FindUSB_36(DeviceRegistry& registry, int n) {
     if (n < 0 || n >= BOX_NUMBERS) return false;
-    if (!openInto(registry, FAMILY_36, n, uint16_t(PID_BASE_36 + n), true)) {
-        qDebug() << "FindUSB_36" << n << "absent";
-        return false;
+    const Opening o = openInto(registry, FAMILY_36, n, uint16_t(PID_BASE_36 + n), true);
+    if (o != Opening::Opened) {
+        qDebug() << "FindUSB_36" << n << (o == Opening::Busy ? "busy" : "absent");
+        return o == Opening::Busy; // a busy box is there, with the handle it had
     }
     uint8_t probe[REPORT_65];
     uint8_t reply[PROBE_REPLY_36];
@@ -62,9 +75,10 @@ bool FindUSB_36(DeviceRegistry& registry, int n) {
 
 bool FindUSB_180(DeviceRegistry& registry, int n) {
     if (n < 0 || n >= BOX_NUMBERS) return false;
-    if (!openInto(registry, FAMILY_180, n, uint16_t(PID_BASE_180 + n), true)) {
-        qDebug() << "FindUSB_180" << n << "absent";
-        return false;
+    const Opening o = openInto(registry, FAMILY_180, n, uint16_t(PID_BASE_180 + n), true);
+    if (o != Opening::Opened) {
+        qDebug() << "FindUSB_180" << n << (o == Opening::Busy ? "busy" : "absent");
+        return o == Opening::Busy;
     }
     uint8_t probe[REPORT_193];
     uint8_t reply[REPLY_SIZE] = {};
@@ -85,12 +99,22 @@ bool FindUSB_180(DeviceRegistry& registry, int n) {
 
 bool FindUSB_API(DeviceRegistry& registry, int n) {
     if (n < 0 || n >= BOX_NUMBERS) return false;
-    const bool opened = openInto(registry, FAMILY_API, n, uint16_t(PID_BASE_API + n), false);
-    qDebug() << "FindUSB_API" << n << (opened ? "opened" : "absent");
-    return opened;
+    const Opening o = openInto(registry, FAMILY_API, n, uint16_t(PID_BASE_API + n), false);
+    qDebug() << "FindUSB_API" << n
+             << (o == Opening::Opened ? "opened"
+                 : o == Opening::Busy ? "busy"
+                                      : "absent");
+    return o != Opening::Absent;
 }
 
 bool initKeyboard(DeviceRegistry& registry) {
+    // The held handle is closed (its interface released) before the keyboard is opened again.
+    bool released = false;
+    registry.replaceKeyboard(nullptr, &released).reset();
+    if (!released) {
+        qWarning() << "initKeyboard: keyboard busy: kept as it was";
+        return registry.keyboardPresent;
+    }
     OpenResult r = registry.transport().openUsb(KEYBOARD_VENDOR_ID, KEYBOARD_PRODUCT_ID, KEYBOARD_INTERFACE);
     if (r.status == OpenStatus::NotPermitted) {
         const QString line = idText(KEYBOARD_VENDOR_ID, KEYBOARD_PRODUCT_ID) + QLatin1Char(' ') + r.where;

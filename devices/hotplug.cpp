@@ -162,6 +162,12 @@ QString HotplugMonitor::interfacePath(udev_device* device) {
         const uint vendor = f.size() == 3 ? f[1].toUInt(&okV, 16) : 0;
         const uint product = f.size() == 3 ? f[2].toUInt(&okP, 16) : 0;
         if (!okV || !okP || vendor > 0xFFFF || product > 0xFFFF) return QString();
+        // A family 3 box is reported through its USB device alone. Its HID interface carries
+        // the same ids, so one plug would otherwise ask twice for a rediscovery; and the
+        // discovery, claiming that interface, unbinds the kernel's driver and removes the
+        // hidraw node, which would read as the box being lost.
+        if (vendor == BOX_VENDOR_ID && product >= PID_BASE_API && product < PID_BASE_API + BOX_NUMBERS)
+            return QString();
         QString ids = idPart(uint16_t(vendor), uint16_t(product));
         udev_device* intf = udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_interface");
         udev_device* usbDev = udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_device");

@@ -50,7 +50,9 @@ signals:
 // of the form the recognisers read: hidraw devices as HID interface paths (with "&MI_nn"
 // after the product id when the USB device has several interfaces, as the system names
 // them), and usb devices of the family 3 range as USB device paths. Other usb events are
-// dropped, so a HID box is reported once, through its hidraw node.
+// dropped, so a HID box is reported once, through its hidraw node; a family 3 box is
+// reported once too, through its usb device (its hidraw node comes and goes as discovery
+// claims and releases its interface).
 class HotplugMonitor : public QObject {
     Q_OBJECT
 public:

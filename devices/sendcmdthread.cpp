@@ -4,6 +4,7 @@
 #include "devices/discovery.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 
 #include <algorithm>
 #include <chrono>
@@ -16,11 +17,41 @@ enum Channel { RED, GREEN, BLUE };
 constexpr int clamp255(int v) {
     return v < 0 ? 0 : v > 255 ? 255 : v;
 }
+// A frame's reports (or its transfer) and the read after them, through a held handle.
+void writeFrame(int family, const FrameLayout* layout, DeviceHandle* handle, uint8_t* report, uint8_t* reply) {
+    switch (family) {
+    case FAMILY_API:
+        handle->controlTransfer(API_REQUEST_TYPE, API_REQUEST, API_VALUE, API_INDEX, report,
+                                uint16_t(API_TRANSFER), API_TRANSFER_TIMEOUT_MS);
+        break;
+    case FAMILY_180:
+        handle->write(report, REPORT_193);
+        handle->read(reply, REPLY_SIZE, REPLY_TIMEOUT_180_MS);
+        break;
+    default:
+        for (int k = 0; k < layout->reports; ++k)
+            handle->write(report + size_t(k) * layout->size, layout->size);
+        handle->read(reply, REPLY_SIZE, REPLY_TIMEOUT_MS);
+        break;
+    }
+}
+// The keyboard's reports, each followed by its pause.
+void writeKeyboard(DeviceHandle* handle, uint8_t* reports, int count) {
+    for (int k = 0; k < count; ++k) {
+        handle->interruptOut(KEYBOARD_ENDPOINT_OUT, reports + size_t(k) * KEYBOARD_REPORT, int(KEYBOARD_REPORT),
+                             KEYBOARD_TIMEOUT_MS);
+        std::this_thread::sleep_for(std::chrono::milliseconds(KEYBOARD_PAUSE_MS));
+    }
+}
+// How long a sender waits before it looks again whether a busy box is free.
+constexpr int RESEND_POLL_MS = 1;
 } // namespace
 
 sendcmdthread::sendcmdthread(int index, QObject* parent)
     : QThread(parent), index_(index), project_(&LightProject::instance()),
-      registry_(&DeviceRegistry::instance()), lighting_(&MemoryLighting::instance()) {}
+      registry_(&DeviceRegistry::instance()), lighting_(&MemoryLighting::instance()) {
+    std::fill(std::begin(waiting_), std::end(waiting_), -1);
+}
 
 // ---- frame calls ------------------------------------------------------------------------
 
@@ -89,6 +120,8 @@ void sendcmdthread::frame(int family, int box, int port, int blockId, int on, in
     if (!layout || box < 0 || box >= BOX_NUMBERS || port < 0 || port >= PORTS_PER_BOX || blockId < 0 ||
         blockId >= MAX_BLOCK_IDS)
         return;
+    if (dropKept_.load(std::memory_order_relaxed) && dropKept_.exchange(false)) std::fill(std::begin(keptFamily_), std::end(keptFamily_), -1);
+    keptFamily_[port] = -1; // this call is the port's newest state
     if ((family == FAMILY_API || family == FAMILY_180) && !registry_->connected(family, box)) return;
 
     // The block's colours and the port's row, copied out under the box's read lock.
@@ -154,41 +187,109 @@ void sendcmdthread::frame(int family, int box, int port, int blockId, int on, in
     // Families 0, 1 and 2 advance their ramp even while the box is not connected.
     if (!registry_->connected(family, box)) return;
     DeviceRegistry::Output output = registry_->tryOutput(family, box);
-    DeviceHandle* handle = output.handle();
-    if (!handle) return; // busy (select report, handle being replaced) or no handle
-    switch (family) {
-    case FAMILY_API:
-        handle->controlTransfer(API_REQUEST_TYPE, API_REQUEST, API_VALUE, API_INDEX, report_,
-                                uint16_t(API_TRANSFER), API_TRANSFER_TIMEOUT_MS);
-        break;
-    case FAMILY_180:
-        handle->write(report_, REPORT_193);
-        handle->read(reply_, REPLY_SIZE, REPLY_TIMEOUT_180_MS);
-        break;
-    default:
-        for (int k = 0; k < layout->reports; ++k)
-            handle->write(report_ + size_t(k) * layout->size, layout->size);
-        handle->read(reply_, REPLY_SIZE, REPLY_TIMEOUT_MS);
-        break;
+    if (!output.locked()) { // a select command or a discovery holds the box: send it once free
+        keepForResend(family, port, layout->reports, layout->size);
+        return;
+    }
+    if (DeviceHandle* handle = output.handle()) writeFrame(family, layout, handle, report_, reply_);
+}
+
+void sendcmdthread::keepForResend(int family, int slot, int reports, size_t size) {
+    const uint8_t* from = slot == KEYBOARD_SLOT ? keyReports_[0] : report_;
+    std::copy(from, from + size_t(reports) * size, kept_[slot]);
+    keptFamily_[slot] = family;
+    keptReports_[slot] = reports;
+    keptSize_[slot] = size;
+    if (!resendPosted_) {
+        resendPosted_ = true;
+        post("runResends()");
+    }
+}
+
+bool sendcmdthread::sendKept(int slot) {
+    const int family = keptFamily_[slot];
+    if (slot == KEYBOARD_SLOT) {
+        DeviceRegistry::Output output = registry_->tryKeyboardOutput(false);
+        if (!output.locked()) return false;
+        if (DeviceHandle* handle = output.handle()) {
+            writeKeyboard(handle, kept_[slot], keptReports_[slot]);
+            resent_.fetch_add(1, std::memory_order_relaxed);
+        }
+    } else if (registry_->connected(family, index_)) {
+        DeviceRegistry::Output output = registry_->tryOutput(family, index_, false);
+        if (!output.locked()) return false;
+        if (DeviceHandle* handle = output.handle()) {
+            writeFrame(family, frameLayout(family), handle, kept_[slot], reply_);
+            resent_.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    keptFamily_[slot] = -1;
+    return true;
+}
+
+void sendcmdthread::runResends() {
+    resendPosted_ = false;
+    if (dropKept_.exchange(false)) std::fill(std::begin(keptFamily_), std::end(keptFamily_), -1);
+    bool waiting = false;
+    for (int slot = 0; slot <= KEYBOARD_SLOT; ++slot)
+        if (keptFamily_[slot] >= 0 && !sendKept(slot)) waiting = true;
+    if (waiting) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(RESEND_POLL_MS));
+        resendPosted_ = true;
+        post("runResends()");
     }
 }
 
 // ---- keyboard ---------------------------------------------------------------------------
 
+int sendcmdthread::keyOf(const FrameCall& c) {
+    const int slot = int(c.slot);
+    const int port = c.slot == Slot::T20GT ? 0 : c.b;
+    if (slot < 0 || slot >= KEYS / KEY_PORTS || port < 0 || port >= KEY_PORTS) return -1;
+    return slot * KEY_PORTS + port;
+}
+
 bool sendcmdthread::queue(const FrameCall& call) {
     std::lock_guard<std::mutex> lock(queueMutex_);
+    queued_.fetch_add(1, std::memory_order_relaxed);
+    const int key = keyOf(call);
+    if (key >= 0 && waiting_[key] >= 0) { // the port's stale call gives way to its newest
+        queue_[waiting_[key]] = call;
+        stale_.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
     if (queueSize_ == QUEUE_CAPACITY) {
         dropped_.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
-    queue_[(queueHead_ + queueSize_) % QUEUE_CAPACITY] = call;
+    const int at = (queueHead_ + queueSize_) % QUEUE_CAPACITY;
+    queue_[at] = call;
     ++queueSize_;
+    if (key >= 0) waiting_[key] = at;
     return true;
 }
 
+void sendcmdthread::clearQueue() {
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        queueHead_ = 0;
+        queueSize_ = 0;
+        std::fill(std::begin(waiting_), std::end(waiting_), -1);
+    }
+    dropKept_.store(true, std::memory_order_relaxed);
+}
+
+// The queued calls of a sender to itself go by the slot's meta-method: the event is then
+// made inside Qt alone, with nothing of ours crossing threads outside the ring's lock.
+void sendcmdthread::post(const char* slot) {
+    const int at = staticMetaObject.indexOfSlot(slot);
+    if (at >= 0) staticMetaObject.method(at).invoke(this, Qt::QueuedConnection);
+}
+
 void sendcmdthread::wake() {
+    static const int at = staticMetaObject.indexOfSlot("runQueued()");
     if (!wakePending_.exchange(true, std::memory_order_acq_rel))
-        QMetaObject::invokeMethod(this, &sendcmdthread::runQueued, Qt::QueuedConnection);
+        staticMetaObject.method(at).invoke(this, Qt::QueuedConnection);
 }
 
 void sendcmdthread::runQueued() {
@@ -200,11 +301,16 @@ void sendcmdthread::runQueued() {
             for (; count < queueSize_; ++count) drained_[count] = queue_[(queueHead_ + count) % QUEUE_CAPACITY];
             queueHead_ = (queueHead_ + count) % QUEUE_CAPACITY;
             queueSize_ = 0;
+            std::fill(std::begin(waiting_), std::end(waiting_), -1);
         }
         if (count == 0) return;
         for (int i = 0; i < count; ++i) runCall(drained_[i]);
         ran_.fetch_add(count, std::memory_order_relaxed);
     }
+}
+
+void sendcmdthread::markEnded(void* flag) {
+    static_cast<std::atomic<bool>*>(flag)->store(true, std::memory_order_release);
 }
 
 void sendcmdthread::runCall(const FrameCall& c) {
@@ -241,13 +347,13 @@ void sendcmdthread::send_Command_t20GT(int on, int blockId, int box, int motion)
         colours.copyBlock(0, blockId, colours_, KEYBOARD_KEYS);
         row = colours.record().ports[0].deviceRow;
     }
-    // The keyboard's lock is held for the whole frame so its eight reports stay together.
-    DeviceRegistry::Output output = registry_->tryKeyboardOutput();
-    DeviceHandle* handle = output.handle();
-    std::fill(std::begin(keyReport_), std::end(keyReport_), uint8_t(0));
+    if (dropKept_.load(std::memory_order_relaxed) && dropKept_.exchange(false)) std::fill(std::begin(keptFamily_), std::end(keptFamily_), -1);
+    keptFamily_[KEYBOARD_SLOT] = -1; // this call is the keyboard's newest state
+    // All reports are built first; the keyboard's lock is then held for the whole frame so
+    // they stay together.
+    std::fill(&keyReports_[0][0], &keyReports_[0][0] + sizeof keyReports_, uint8_t(0));
     const bool refresh = previewRefresh(PORTS_PER_BOX, row);
     bool keyPreviewDue = false;
-    int k = 0;
     for (int key = 0; key < KEYBOARD_KEYS; ++key) {
         const uint32_t c = colours_[key];
         int v[3] = {0, 0, 0};
@@ -262,24 +368,22 @@ void sendcmdthread::send_Command_t20GT(int on, int blockId, int box, int motion)
                 }
             }
         }
-        putKey(keyReport_, ++k, key, v[RED], v[GREEN], v[BLUE]);
+        putKey(keyReports_[key / KEYBOARD_KEYS_PER_REPORT], key % KEYBOARD_KEYS_PER_REPORT + 1, key, v[RED],
+               v[GREEN], v[BLUE]);
         if (previewChanged(keyShown_[key], v[RED], v[GREEN], v[BLUE], refresh)) {
             if (preview_)
                 keyPreviewDue = true;
             else
                 emit send_rgb(v[RED], v[GREEN], v[BLUE], key, row);
         }
-        if (k == KEYBOARD_KEYS_PER_REPORT || key == KEYBOARD_KEYS - 1) {
-            if (handle) {
-                handle->interruptOut(KEYBOARD_ENDPOINT_OUT, keyReport_, int(KEYBOARD_REPORT),
-                                     KEYBOARD_TIMEOUT_MS);
-                std::this_thread::sleep_for(std::chrono::milliseconds(KEYBOARD_PAUSE_MS));
-            }
-            std::fill(std::begin(keyReport_), std::end(keyReport_), uint8_t(0));
-            k = 0;
-        }
     }
     if (keyPreviewDue) preview_->publish(row, keyShown_, KEYBOARD_KEYS);
+    DeviceRegistry::Output output = registry_->tryKeyboardOutput();
+    if (!output.locked()) { // discovery holds the keyboard: send this frame once it is free
+        keepForResend(FAMILY_KEYBOARD, KEYBOARD_SLOT, KEYBOARD_REPORTS, KEYBOARD_REPORT);
+        return;
+    }
+    if (DeviceHandle* handle = output.handle()) writeKeyboard(handle, keyReports_[0], KEYBOARD_REPORTS);
 }
 
 // ---- memory modules: served by the lighting-service client -------------------------------

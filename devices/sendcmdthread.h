@@ -58,10 +58,14 @@ public:
     void device_cmd180(int box, int port, int on);
     void device_cmdbrawnMem(int box, int port, int on);
 
-    // Frame calls handed over by the playback thread in bulk: queue() stores one call in a
-    // ring allocated with the sender (false when the ring is full: the call is dropped and
-    // counted), and wake() asks the sender's thread to run what is queued, once however
-    // many calls arrived since the last run. Calls run in the order queued.
+    // Frame calls handed over by the playback thread (and the previews of the GUI thread) in
+    // bulk: queue() stores one call in a ring allocated with the sender, and wake() asks the
+    // sender's thread to run what is queued, once however many calls arrived since the last
+    // run. Calls run in the order queued. A sender that falls behind sends only the newest
+    // state of each port: a call for a port that still has one waiting takes that call's
+    // place (the stale one is dropped and counted). queue() is false only when the ring is
+    // full of calls for distinct ports, which the call's slot and port make impossible for
+    // the calls the playback driver makes; such a call is dropped and counted too.
     enum class Slot : int8_t { Command, Command36, CommandTemp, Command180, CommandAPI, T20GT, BrawnMem };
     struct FrameCall {
         Slot slot;
@@ -72,8 +76,14 @@ public:
     // Runs one call now (on the sender's thread).
     void runCall(const FrameCall& call);
     void wake();
+    // Forgets every call still waiting (and any frame waiting for its box to be free): the
+    // playback stopped. Any thread.
+    void clearQueue();
     long droppedCalls() const { return dropped_.load(std::memory_order_relaxed); }
+    long callsQueued() const { return queued_.load(std::memory_order_relaxed); } // taken by queue()
+    long staleCallsDropped() const { return stale_.load(std::memory_order_relaxed); }
     long queuedCallsRun() const { return ran_.load(std::memory_order_relaxed); }
+    long framesResent() const { return resent_.load(std::memory_order_relaxed); }
 
     // Discovery probes (GUI thread): open box n of a family, store its handle in the
     // registry and say whether it answered.
@@ -87,6 +97,13 @@ signals:
 public slots:
     // Runs every queued frame call (the sender's thread).
     void runQueued();
+    // Sends the frames that found their box busy, as far as the box is free now; asks to be
+    // run again while one still waits (the sender's thread).
+    void runResends();
+    // Stores true into the std::atomic<bool> given, with release order: the owner queues it
+    // last and waits for it before ending the sender's thread, so that ThreadSanitizer sees
+    // the thread's work ordered before what follows (it cannot see QThread::wait's locks).
+    void markEnded(void* flag);
     void send_Command(int box, int port, int blockId, int on, int motion);
     void send_Command_36(int box, int port, int blockId, int on, int motion);
     void send_Command_temp(int box, int port, int blockId, int on, int motion);
@@ -133,23 +150,49 @@ private:
     unsigned previewCalls_[lw::PORTS_PER_BOX + 1] = {}; // the last slot is the keyboard's
     int previewRow_[lw::PORTS_PER_BOX + 1] = {-1, -1, -1, -1, -1, -1};
 
-    // The call ring: written by the playback thread, drained by the sender's thread, under
-    // queueMutex_ (held only to copy calls in or out). wakePending_ is set by the producer
-    // that posts the wake-up and cleared by the consumer before it drains.
+    // The call ring: written by the playback thread (and the GUI thread's previews), drained
+    // by the sender's thread, under queueMutex_ (held only to copy calls in or out).
+    // waiting_[key] is where the call of a slot and port waits in the ring (-1: none).
+    // wakePending_ is set by the producer that posts the wake-up and cleared by the consumer
+    // before it drains.
+    static constexpr int KEY_PORTS = 8;
+    static constexpr int KEYS = 7 * KEY_PORTS;
+    static int keyOf(const FrameCall& call); // -1: a call that is never merged
     std::mutex queueMutex_;
     FrameCall queue_[QUEUE_CAPACITY] = {};
     int queueHead_ = 0, queueSize_ = 0;
+    int waiting_[KEYS];
     FrameCall drained_[QUEUE_CAPACITY] = {}; // the sender's thread only
     std::atomic<bool> wakePending_{false};
     std::atomic<long> dropped_{0};
+    std::atomic<long> stale_{0};
+    std::atomic<long> queued_{0};
     std::atomic<long> ran_{0};
+    std::atomic<long> resent_{0};
+
+    // Frames that found their box's output lock held (a select command, a discovery): the
+    // port's newest frame waits here, whole, until the box is free or a newer call for the
+    // port replaces it. The sender's thread only; clearQueue() asks it to drop them.
+    void keepForResend(int family, int port, int reports, size_t size);
+    void post(const char* slot);
+    bool sendKept(int slot);
+    static constexpr int KEYBOARD_SLOT = lw::PORTS_PER_BOX; // the keyboard's slot below
+    uint8_t kept_[lw::PORTS_PER_BOX + 1][lw::API_TRANSFER] = {};
+    int keptFamily_[lw::PORTS_PER_BOX + 1] = {-1, -1, -1, -1, -1, -1}; // -1: nothing kept
+    int keptReports_[lw::PORTS_PER_BOX + 1] = {};
+    size_t keptSize_[lw::PORTS_PER_BOX + 1] = {};
+    bool resendPosted_ = false;
+    std::atomic<bool> dropKept_{false};
 
     // Buffers of the frame path.
     uint32_t colours_[lw::MAX_LEDS] = {};
     int wire_[3][LEVEL_LEDS] = {};
     uint8_t report_[lw::API_TRANSFER] = {}; // large enough for every family's frame
     uint8_t reply_[lw::REPLY_SIZE] = {};
-    uint8_t keyReport_[lw::KEYBOARD_REPORT] = {};
+    // The keyboard's frame: all its reports, built before any is sent.
+    static constexpr int KEYBOARD_REPORTS =
+        (lw::KEYBOARD_KEYS + lw::KEYBOARD_KEYS_PER_REPORT - 1) / lw::KEYBOARD_KEYS_PER_REPORT;
+    uint8_t keyReports_[KEYBOARD_REPORTS][lw::KEYBOARD_REPORT] = {};
 
     // Memory modules: the lighting service (the process-wide one unless set) and the module
     // table; a frame's colour words are built in memoryWords_.

@@ -5,20 +5,22 @@
 #include <QDebug>
 #include <QThread>
 
+#include <atomic>
+
 using namespace lw;
 
 cmd_compute::cmd_compute(LightProject& project, SenderThreads threads, QObject* parent)
     : QObject(parent), project_(project) {
     for (int i = 0; i < SENDERS; ++i) {
         senders_[i] = new sendcmdthread(i);
+        sendcmdthread* s = senders_[i];
+        s->setProject(&project_); // before its thread starts, which then sees it
         if (threads == SenderThreads::Own) {
             threads_[i] = std::make_unique<QThread>();
             threads_[i]->setObjectName(QStringLiteral("sender %1").arg(i));
-            senders_[i]->moveToThread(threads_[i].get());
+            s->moveToThread(threads_[i].get());
             threads_[i]->start(QThread::InheritPriority);
         }
-        sendcmdthread* s = senders_[i];
-        s->setProject(&project_);
         // The frame signals are not connected to every sender: each call is queued to the
         // sender of its box alone (deliver() below); the others would only drop it.
         // The preview goes from the sender's thread into the preview buffer, which the GUI
@@ -28,8 +30,20 @@ cmd_compute::cmd_compute(LightProject& project, SenderThreads threads, QObject* 
 }
 
 cmd_compute::~cmd_compute() {
+    // Each sender's last event of ours says so through an atomic, waited for before its loop
+    // is told to end (an event still queued when a loop ends would never run): that is what
+    // orders the sender's work before the delete below for ThreadSanitizer, which cannot see
+    // the locks inside QThread::wait.
+    std::atomic<bool> ended[SENDERS];
+    for (int i = 0; i < SENDERS; ++i) {
+        ended[i] = false;
+        if (threads_[i])
+            QMetaObject::invokeMethod(senders_[i], "markEnded", Qt::QueuedConnection, Q_ARG(void*, &ended[i]));
+    }
     for (int i = 0; i < SENDERS; ++i) {
         if (threads_[i]) {
+            while (!ended[i].load(std::memory_order_acquire))
+                QThread::yieldCurrentThread();
             threads_[i]->quit();
             threads_[i]->wait();
         }
@@ -74,43 +88,38 @@ void cmd_compute::set_block_led(int red, int green, int blue, int led, int block
     previewOnSender(family, box, port, block);
 }
 
-// The colours are already in the model; the sender shows the block as a still frame.
+// The colours are already in the model; the sender shows the block as a still frame. The
+// call goes through the sender's call ring like the playback's own, so a preview and the
+// frames of the same port stay in order and the newest of them wins.
 void cmd_compute::previewOnSender(int family, int box, int port, int block) {
-    const int index = family == FAMILY_KEYBOARD ? KEYBOARD_BOX : family == FAMILY_MEMORY ? MEMORY_BOX : box;
-    sendcmdthread* s = sender(index);
-    if (!s) return;
+    using S = sendcmdthread::Slot;
+    sendcmdthread::FrameCall call{S::Command, box, port, block, 1, 0};
+    int index = box;
     switch (family) {
-    case FAMILY_12:
-        QMetaObject::invokeMethod(
-            s, [=] { s->send_Command(box, port, block, 1, 0); }, Qt::QueuedConnection);
-        break;
-    case FAMILY_36:
-        QMetaObject::invokeMethod(
-            s, [=] { s->send_Command_36(box, port, block, 1, 0); }, Qt::QueuedConnection);
-        break;
-    case FAMILY_TEMP:
-        QMetaObject::invokeMethod(
-            s, [=] { s->send_Command_temp(box, port, block, 1, 0); }, Qt::QueuedConnection);
-        break;
-    case FAMILY_API:
-        QMetaObject::invokeMethod(
-            s, [=] { s->send_Command_API(box, port, block, 1, 0); }, Qt::QueuedConnection);
-        break;
-    case FAMILY_180:
-        QMetaObject::invokeMethod(
-            s, [=] { s->send_Command_180(box, port, block, 1, 0); }, Qt::QueuedConnection);
-        break;
+    case FAMILY_12: call.slot = S::Command; break;
+    case FAMILY_36: call.slot = S::Command36; break;
+    case FAMILY_TEMP: call.slot = S::CommandTemp; break;
+    case FAMILY_API: call.slot = S::CommandAPI; break;
+    case FAMILY_180: call.slot = S::Command180; break;
     case FAMILY_MEMORY:
-        QMetaObject::invokeMethod(
-            s, [=] { s->send_Command_brawnMem(1, port, block, MEMORY_BOX, 0); }, Qt::QueuedConnection);
+        index = MEMORY_BOX;
+        call = {S::BrawnMem, 1, port, block, MEMORY_BOX, 0};
         break;
     case FAMILY_KEYBOARD:
-        QMetaObject::invokeMethod(
-            s, [=] { s->send_Command_t20GT(1, block, KEYBOARD_BOX, 0); }, Qt::QueuedConnection);
+        index = KEYBOARD_BOX;
+        call = {S::T20GT, 1, block, KEYBOARD_BOX, 0, 0};
         break;
     default:
-        break;
+        return;
     }
+    sendcmdthread* s = sender(index);
+    if (!s) return;
+    if (s->queue(call)) s->wake();
+}
+
+void cmd_compute::stop_output() {
+    for (sendcmdthread* s : senders_)
+        s->clearQueue();
 }
 
 void cmd_compute::send_select_cmd(int tag, int box, int target, int family, int mode) {

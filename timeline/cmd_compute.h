@@ -6,7 +6,8 @@
 //  * cmd_compute lives on the playback thread (TimeBar moves it there). receive_frame and
 //    the other slots run there, queued from the GUI thread.
 //  * assign_row, set_block_led, send_select_cmd and release_rows are called directly from
-//    the GUI thread.
+//    the GUI thread. set_block_led's preview reaches the sender through its call ring, as
+//    the frames do (the ring takes calls from both threads under its own lock).
 //  * The twenty senders (index 0..19; 16 the keyboard, 17 the memory modules) each live on
 //    a QThread of their own, created and started here and stopped by the destructor. The
 //    family signals are emitted for every decision; the call itself is queued to the
@@ -94,6 +95,10 @@ public slots:
     void frameChangedslot(int ignored);
     void cmdpushstart(int value);
     void change_color_mode();
+    // Playback stopped: every frame call still waiting in a sender's ring is dropped, so no
+    // port plays on after Stop. Queued from the GUI thread behind the last frame; also safe
+    // to call directly from any thread.
+    void stop_output();
 
 private:
     void emitFor(int family, int box, int port, int blockId, int on, int motion);

@@ -804,6 +804,12 @@ void TimelineEditor::pushstop() {
         playing_ = false;
         stopped_ = true;
         recomputeLastEnd_ = true;
+        if (playback_) {
+            // Nothing waiting for a sender plays on after Stop: the rings are emptied now,
+            // and again behind any step the playback thread has still to take.
+            playback_->stop_output();
+            QMetaObject::invokeMethod(playback_, "stop_output", Qt::QueuedConnection);
+        }
     }
     set_line_pos(snapToGrid(lineX_, project_.zoom.load()));
 }

@@ -93,18 +93,17 @@ inline void startThread(QThread& thread) {
     QObject::disconnect(c);
 }
 
-// Ends a thread's event loop and returns once the thread has finished with its events, again
-// with a handshake the tool can see (QThread::wait is built on Qt's own locks).
-inline void stopThread(QThread& thread) {
+// Ends the event loop of a sender's thread and returns once the thread has finished with its
+// events, again with a handshake the tool can see (QThread::wait is built on Qt's own locks):
+// the sender's last event stores an atomic that this thread waits for before it tells the
+// loop to end (an event still queued when the loop ends would never run).
+inline void stopThread(QThread& thread, sendcmdthread& sender) {
     std::atomic<bool> done{false};
-    QMetaObject::Connection c = QObject::connect(
-        &thread, &QThread::finished, &thread, [&done] { done.store(true, std::memory_order_release); },
-        Qt::DirectConnection);
-    thread.quit();
-    thread.wait();
+    QMetaObject::invokeMethod(&sender, "markEnded", Qt::QueuedConnection, Q_ARG(void*, &done));
     while (!done.load(std::memory_order_acquire))
         std::this_thread::yield();
-    QObject::disconnect(c);
+    thread.quit();
+    thread.wait();
 }
 
 // A model, a registry and the sender of one box, all private to the test.

@@ -58,7 +58,9 @@ struct UsbDevice {
     };
     std::vector<Urb> urbs;
     std::vector<UMockdevIoctlData*> pending; // submitted, not yet reaped
-    int claimed = -1;
+    int claimed = -1;                        // the interface claimed last
+    unsigned claimedMask = 0;                // interfaces claimed and not yet released
+    int claimsRefused = 0;
     std::vector<Urb> takeUrbs() {
         std::lock_guard<std::mutex> g(lock);
         std::vector<Urb> out;
@@ -133,13 +135,28 @@ inline gboolean usbIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpoint
     UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
     GError* error = nullptr;
     if (request == USBDEVFS_CLAIMINTERFACE || request == USBDEVFS_RELEASEINTERFACE) {
+        // As the kernel does: an interface claimed and not released cannot be claimed again.
         UMockdevIoctlData* n = umockdev_ioctl_data_resolve(arg, 0, sizeof(unsigned int), &error);
-        if (n && request == USBDEVFS_CLAIMINTERFACE) {
+        bool busy = false;
+        if (n) {
+            const unsigned number = *reinterpret_cast<unsigned int*>(n->data);
+            const unsigned bit = number < 32 ? 1u << number : 0u;
             std::lock_guard<std::mutex> g(dev->lock);
-            dev->claimed = int(*reinterpret_cast<unsigned int*>(n->data));
+            if (request == USBDEVFS_RELEASEINTERFACE) {
+                dev->claimedMask &= ~bit;
+            } else if (dev->claimedMask & bit) {
+                busy = true;
+                ++dev->claimsRefused;
+            } else {
+                dev->claimedMask |= bit;
+                dev->claimed = int(number);
+            }
+            g_object_unref(n);
         }
-        if (n) g_object_unref(n);
-        umockdev_ioctl_client_complete(client, 0, 0);
+        if (busy)
+            umockdev_ioctl_client_complete(client, -1, EBUSY);
+        else
+            umockdev_ioctl_client_complete(client, 0, 0);
     } else if (request == USBDEVFS_GETDRIVER || request == USBDEVFS_IOCTL) {
         // No kernel driver is bound: nothing to name, nothing to detach.
         umockdev_ioctl_client_complete(client, -1, ENODATA);

@@ -245,28 +245,36 @@ private slots:
         QVERIFY(log->take().isEmpty());
     }
 
-    // The Motion ramp of one channel, call by call: (block length in pixels, scale, start
-    // level from a first immediate frame, target) -> wire values.
+    // The Motion ramp, call by call: (block length in pixels, scale, start level of all three
+    // channels from a first immediate frame, red target) -> red wire values, and the green
+    // ones: green starts at the same level and heads for 0, each channel on its own step.
     void ramp_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("scale");
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("target");
         QTest::addColumn<QList<int>>("levels");
+        QTest::addColumn<QList<int>>("greens");
+        const QList<int> black{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         // n = 40 / 4 = 10: step 10 a call, stopping at the target.
         QTest::newRow("rise, n 10") << 40 << 1 << 0 << 100
-                                    << QList<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 100};
+                                    << QList<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 100} << black;
         // n = 12 / 4 = 3: step 33 would pass 100 on the fourth call; it stops at 100.
-        QTest::newRow("rise stops at the target") << 12 << 1 << 0 << 100 << QList<int>{33, 66, 99, 100, 100};
+        QTest::newRow("rise stops at the target")
+            << 12 << 1 << 0 << 100 << QList<int>{33, 66, 99, 100, 100} << black.mid(0, 5);
         // Below 4 frames: n = 1, the target at once.
-        QTest::newRow("short block, n 1") << 3 << 1 << 0 << 200 << QList<int>{200, 200};
+        QTest::newRow("short block, n 1") << 3 << 1 << 0 << 200 << QList<int>{200, 200} << black.mid(0, 2);
         // The stored length is divided by the scale first: (45 / 2 - 5 / 2) / 4 = 5.
-        QTest::newRow("scale 2, n 5") << 40 << 2 << 0 << 50 << QList<int>{10, 20, 30, 40, 50, 50};
-        // Distance 7 below n 10: step 0, the level stays.
-        QTest::newRow("distance below n") << 40 << 1 << 93 << 100 << QList<int>{93, 93, 93};
-        // Falling: n 4, step (200 - 50) / 4 = 37, stopping at 50.
-        QTest::newRow("fall") << 16 << 1 << 200 << 50 << QList<int>{163, 126, 89, 52, 50, 50};
-        QTest::newRow("fall to black") << 16 << 1 << 255 << 0 << QList<int>{192, 129, 66, 3, 0};
+        QTest::newRow("scale 2, n 5") << 40 << 2 << 0 << 50 << QList<int>{10, 20, 30, 40, 50, 50}
+                                      << black.mid(0, 6);
+        // Distance 7 below n 10: step 0, the level stays; green falls 93 / 10 = 9 a call.
+        QTest::newRow("distance below n")
+            << 40 << 1 << 93 << 100 << QList<int>{93, 93, 93} << QList<int>{84, 75, 66};
+        // Falling: n 4, step (200 - 50) / 4 = 37, stopping at 50; green 200 / 4 = 50 a call.
+        QTest::newRow("fall") << 16 << 1 << 200 << 50 << QList<int>{163, 126, 89, 52, 50, 50}
+                              << QList<int>{150, 100, 50, 0, 0, 0};
+        QTest::newRow("fall to black") << 16 << 1 << 255 << 0 << QList<int>{192, 129, 66, 3, 0}
+                                       << QList<int>{192, 129, 66, 3, 0};
     }
     void ramp() {
         QFETCH(int, width);
@@ -274,6 +282,7 @@ private slots:
         QFETCH(int, start);
         QFETCH(int, target);
         QFETCH(QList<int>, levels);
+        QFETCH(QList<int>, greens);
         SenderFixture f(0);
         auto log = f.record(4, 0);
         f.project->scale = scale;
@@ -290,7 +299,7 @@ private slots:
             const QByteArray w = log->take().first();
             const int g = uint8_t(w[1 + 5]), r = uint8_t(w[1 + 6]);
             QCOMPARE(r, levels[call]);
-            QVERIFY(g >= 0 && g <= 255);
+            QCOMPARE(g, greens[call]);
             for (const QList<QVariant>& p : preview)
                 if (p[3].toInt() == 0) shownRed = p[0].toInt();
             QCOMPARE(shownRed, levels[call]);

@@ -132,8 +132,8 @@ private slots:
         play(b, "send_Command_180", 1, 100);
         drain(b);
         drain(a.sender);
-        stopThread(ta);
-        stopThread(tb);
+        stopThread(ta, a.sender);
+        stopThread(tb, b);
         QCOMPARE(int(trio.takeWrites().size()), 100); // 50 frames of 2 reports, then nothing
         QCOMPARE(int(quad.takeWrites().size()), 150); // every frame
     }
@@ -218,6 +218,69 @@ private slots:
         QCOMPARE(int(last[2]), 8);
         QCOMPARE(last.mid(32, 4).toHex(), QByteArray("460a141e")); // key 112: code 70, red, green, blue
         QCOMPARE(last.mid(36), QByteArray(28, '\0'));
+    }
+
+    // Rescan, hot-plug arrival and Return each run a discovery while the boxes are open.
+    // The family 3 box and the keyboard have an interface claimed, which Linux refuses to
+    // claim a second time: each discovery must close the held handle before it opens the
+    // device again, or every second one loses both.
+    void twoDiscoveriesInARow() {
+        Testbed bed;
+        UsbDevice api, kb;
+        bed.addUsbDevice(3, 0x264A, 0x8004, {{0, 0x81}}, &api);
+        bed.addUsbDevice(5, KEYBOARD_VENDOR_ID, KEYBOARD_PRODUCT_ID, {{0, 0x81}, {1, KEYBOARD_ENDPOINT_OUT}},
+                         &kb);
+        SenderFixture f(1);
+        for (int round = 0; round < 3; ++round) {
+            const DiscoveryResult r = discoverBoxes(f.registry, true);
+            QVERIFY2(r.keyboardPresent, qPrintable(QStringLiteral("round %1").arg(round)));
+            QCOMPARE(int(r.listed.size()), 1);
+            QCOMPARE(r.listed[0].boxtype, 3);
+            QVERIFY(f.registry.connected(3, 1));
+        }
+        {
+            std::lock_guard<std::mutex> g(api.lock);
+            QCOMPARE(api.claimsRefused, 0);
+        }
+        {
+            std::lock_guard<std::mutex> g(kb.lock);
+            QCOMPARE(kb.claimsRefused, 0);
+        }
+        // The last handles still work.
+        api.takeUrbs();
+        f.paint(1, 0, 1, 0, 1, 2, 3);
+        f.sender.send_Command_API(1, 0, 1, 1, 0);
+        QCOMPARE(int(api.takeUrbs().size()), 1);
+    }
+
+    // A family 3 box shows up both as a usb device and, through its HID interface, as a
+    // hidraw node. One plug asks for one rediscovery; the hidraw node leaving (the kernel's
+    // driver unbound when discovery claims the interface) raises no lost-controller notice,
+    // nor does its return; the box leaving does.
+    void family3BoxIsOneDevice() {
+        Testbed bed;
+        HotplugMonitor monitor;
+        HotplugHandler handler;
+        connect(&monitor, &HotplugMonitor::arrived, &handler, &HotplugHandler::deviceArrival);
+        connect(&monitor, &HotplugMonitor::removed, &handler, &HotplugHandler::deviceRemoval);
+        QSignalSpy rediscover(&handler, &HotplugHandler::rediscoveryRequested);
+        QSignalSpy notice(&handler, &HotplugHandler::deviceChangeNotice);
+        QSignalSpy arrived(&monitor, &HotplugMonitor::arrived);
+        const std::string usb = bed.addUsbDevice(7, 0x264A, 0x8005, {{0, 0x81}}, nullptr);
+        const std::string hidraw = bed.addHidBox(0, 0x264A, 0x8005, nullptr);
+        const std::string marker = bed.addHidBox(1, 0x264A, 0x2261, nullptr); // events come in order
+        QTRY_VERIFY(!arrived.isEmpty() && arrived.last()[0].toString().contains("PID_2261"));
+        QCOMPARE(arrived.size(), 2);
+        QCOMPARE(rediscover.size(), 2); // the family 3 box once, the marker once
+        bed.uevent(hidraw, "remove");
+        bed.uevent(hidraw, "add");
+        bed.uevent(marker, "remove");
+        QTRY_VERIFY(!notice.isEmpty() && notice.last()[0].toString().contains("PID_2261"));
+        QCOMPARE(notice.size(), 1); // the marker, box 1
+        QCOMPARE(rediscover.size(), 2);
+        bed.uevent(usb, "remove");
+        QTRY_COMPARE(notice.size(), 2);
+        QCOMPARE(notice[1][1].toInt(), 2); // box 0x8005 - 0x8003
     }
 
     // udev events become interface paths: an added 0x2262 is Quad box 2 and asks for a

@@ -1,8 +1,10 @@
 // Playback on its own thread while the GUI thread edits: receive_frame walks the block
 // tables of every row as fast as it can while the editor creates, inserts, deletes, undoes,
-// pastes, moves, resizes and rescales blocks and paints LEDs through the playback driver.
-// Under ThreadSanitizer it must report nothing; everywhere, the reader never sees a row out
-// of order and every row ends consistent.
+// pastes, moves, resizes and rescales blocks and paints LEDs through the playback driver,
+// and the senders, each on its thread as in the editor, run the frame calls and previews
+// that reach them. Under ThreadSanitizer it must report nothing; everywhere, the reader
+// never sees a row out of order, every row ends consistent, and every call handed to a
+// sender is run or replaced by a newer one for its port, none lost to a full ring.
 #include "devices/sendcmdthread.h"
 #include "timeline/cmd_compute.h"
 #include "timeline/timelineeditor.h"
@@ -34,17 +36,12 @@ private slots:
         p->deviceCount = ROWS;
         TimelineEditor ed(*p);
 
-        // ThreadSanitizer cannot see Qt's own locks (Qt is not built for it), so nothing
-        // crosses threads through Qt's event queue here: the playback job is queued before
-        // its thread starts and ends the thread itself, the senders stay on this thread (the
-        // previews of painted LEDs reach them without crossing), and the frame signals are
-        // counted on the playback thread. What the tool watches is the model and the send
-        // state shared between the editor and playback, which is the point.
+        // The playback job is queued before its thread starts and ends the thread itself.
+        // Frame calls and previews reach the senders through their call rings, under the
+        // rings' own lock; only the wake-ups cross Qt's event queue.
         QThread playbackThread;
         playbackThread.setObjectName(QStringLiteral("playback"));
-        auto* cmd = new cmd_compute(*p, cmd_compute::SenderThreads::Caller);
-        for (int i = 0; i < cmd_compute::SENDERS; ++i)
-            QObject::disconnect(cmd, nullptr, cmd->sender(i), nullptr);
+        auto* cmd = new cmd_compute(*p);
         std::atomic<long> signalsSent{0}, steps{0}, disorder{0};
         auto count = [&signalsSent] { signalsSent.fetch_add(1, std::memory_order_relaxed); };
         connect(cmd, &cmd_compute::send_cmd, cmd, count, Qt::DirectConnection);
@@ -141,8 +138,25 @@ private slots:
         }
         stop = true;
         QVERIFY(playbackThread.wait(60000));
+        // The senders finish what reached them: every call taken is run or gave way to a
+        // newer call for its port.
+        auto settled = [cmd](int i) {
+            const sendcmdthread* s = cmd->sender(i);
+            return s->callsQueued() == s->queuedCallsRun() + s->staleCallsDropped() + s->droppedCalls();
+        };
+        for (int i = 0; i < cmd_compute::SENDERS; ++i)
+            QTRY_VERIFY_WITH_TIMEOUT(settled(i), 60000);
+        long run = 0, stale = 0;
+        for (int r = 0; r < ROWS; ++r) {
+            const sendcmdthread* s = cmd->sender(r); // row r is on box r
+            QCOMPARE(s->droppedCalls(), 0L);
+            QVERIFY2(s->queuedCallsRun() > 0, qPrintable(QStringLiteral("sender %1 ran nothing").arg(r)));
+            run += s->queuedCallsRun();
+            stale += s->staleCallsDropped();
+        }
         delete cmd;
-        qInfo() << "playback steps" << steps.load() << "signals" << signalsSent.load();
+        qInfo() << "playback steps" << steps.load() << "signals" << signalsSent.load() << "calls run" << run
+                << "replaced by newer" << stale;
         QCOMPARE(disorder.load(), 0L);
         QVERIFY(steps.load() > 0);
         QVERIFY(signalsSent.load() > 0);
