@@ -547,18 +547,35 @@ private slots:
             QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, dim->mapTo(&w, QPoint(400, 530)));
             QVERIFY(!w.canvas()->isOpen(row));
         };
+        // Key 41 goes as the 12th key of the third report of a frame (keys 30..44), with its
+        // LED code, in red, green, blue.
+        auto keySent = [rig, key](int red, int green, int blue) {
+            const int k = key % KEYBOARD_KEYS_PER_REPORT + 1;
+            for (const QByteArray& report : rig->keyboardCaptured())
+                if (quint8(report[2]) >= k && quint8(report[4 * k]) == KEY_LED_CODE[key] &&
+                    quint8(report[4 * k + 1]) == red && quint8(report[4 * k + 2]) == green &&
+                    quint8(report[4 * k + 3]) == blue)
+                    return true;
+            return false;
+        };
+        rig->setKeyboardCapture(true);
         w.setBrush(255, 40, 0);
         paint(0, led);
         w.setBrush(0, 90, 255);
         paint(1, key);
         QCOMPARE(p.ledColour(0, 0, 1, led), packRgb(255, 40, 0));
         QCOMPARE(p.ledColour(KEYBOARD_BOX, 0, 1, key), packRgb(0, 90, 255));
+        // The painted key shows on the keyboard at once, as a still frame in its colour. (The
+        // show itself never plays it so: the keyboard always ramps, and a ramp from below
+        // settles under its target.)
+        QTRY_VERIFY(keySent(0, 90, 255));
 
-        rig->setKeyboardCapture(true);
         const long before = rig->stats(1, 0).reports;
         QTest::mouseClick(w.playButton(), Qt::LeftButton);
         QTRY_VERIFY(rig->stats(1, 0).reports > before + 5);
-        QTRY_VERIFY(rig->keyboardCaptured().size() >= 8);
+        // The show plays the key with the keyboard's Motion ramp from black: first 20 green
+        // and 25 blue (a step of 25 while the target is more than 150 away).
+        QTRY_VERIFY(keySent(0, 20, 25));
 
         // The strip on port 0 of box 0 (family 1): LED 5 as green, red, blue.
         const FrameLayout* f = frameLayout(1);
@@ -568,18 +585,6 @@ private slots:
         QCOMPARE((QList<int>{quint8(r[at]), quint8(r[at + 1]), quint8(r[at + 2])}), (QList<int>{40, 255, 0}));
         for (int i = 0; i < 12; ++i) // the other LEDs stay dark
             if (i != led) QCOMPARE(quint8(r[int(f->ledOffset) + 3 * i + 1]), quint8(0));
-
-        // Key 41 goes as the 12th key of the third report of a frame (keys 30..44), with its
-        // LED code, in red, green, blue.
-        bool found = false;
-        for (const QByteArray& report : rig->keyboardCaptured()) {
-            const int k = key % KEYBOARD_KEYS_PER_REPORT + 1;
-            if (quint8(report[2]) < k || quint8(report[4 * k]) != KEY_LED_CODE[key]) continue;
-            if (quint8(report[4 * k + 1]) == 0 && quint8(report[4 * k + 2]) == 90 &&
-                quint8(report[4 * k + 3]) == 255)
-                found = true;
-        }
-        QVERIFY(found);
     }
 };
 
