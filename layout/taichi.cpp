@@ -11,6 +11,11 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <tuple>
+
 namespace lw {
 
 namespace {
@@ -250,8 +255,8 @@ void RingMap::drawRingedPicture(QPainter& p, const char* path, int offset, int d
     p.drawEllipse(QRect(offset, offset, d, d));
 }
 
-void RingMap::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+// The drawing of the map's shapes and pictures with the given LED colours.
+void RingMap::paintLeds(QPainter& p, const std::vector<QColor>& colours) {
     p.setRenderHint(QPainter::Antialiasing);
     const double h = size_ / 2;
     const QPointF centre(h, h);
@@ -265,7 +270,7 @@ void RingMap::paintEvent(QPaintEvent*) {
         for (int k = 0; k < band.count; ++k) {
             const int i = band.firstLed + k;
             const RingSector s = ringSector(layout_, i);
-            p.setBrush(ledColor(i));
+            p.setBrush(size_t(i) < colours.size() ? colours[size_t(i)] : QColor(0, 0, 0));
             p.drawPie(square, s.qtStart() * 16, s.width * 16);
         }
         // The disc that covers the centre up to the next ring inwards.
@@ -289,6 +294,93 @@ void RingMap::paintEvent(QPaintEvent*) {
     p.setClipPath(hubClip);
     paintHub(p);
     p.restore();
+}
+
+QImage RingMap::drawDirect(const std::vector<QColor>& colours) {
+    const qreal dpr = devicePixelRatioF();
+    QImage image(QSize(qRound(width() * dpr), qRound(height() * dpr)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    paintLeds(p, colours);
+    return image;
+}
+
+// Everything drawn on a map is opaque paint laid over what lies below it, so each pixel of
+// the drawing is its value with every LED black plus, for each LED, a fixed share of that
+// LED's colour. The cache holds the black drawing and the shares, measured by drawing each
+// LED white alone; a paint then composes the pixels without drawing a shape.
+struct RingMap::PaintCache {
+    PaintKey key;
+    QImage base; // every LED black
+    struct Share {
+        quint32 pixel;
+        quint16 led;
+        quint16 weight; // 1..255: the LED's colour times weight / 255 adds to the pixel
+    };
+    std::vector<Share> shares; // by LED, then by pixel
+    QImage composed;           // the picture of the map being painted
+};
+
+bool RingMap::PaintKey::operator<(const PaintKey& o) const {
+    return std::tie(kind, count, size, width, height, penWidth, deviceType, ratio, dpr) <
+           std::tie(o.kind, o.count, o.size, o.width, o.height, o.penWidth, o.deviceType, o.ratio, o.dpr);
+}
+
+std::shared_ptr<RingMap::PaintCache> RingMap::paintCache() {
+    const PaintKey key{layout_.kind, count_,       size_, width(), height(), penWidth_, deviceType_,
+                       ratio_,       devicePixelRatioF()};
+    auto same = [&](const PaintKey& k) { return !(k < key) && !(key < k); };
+    if (paintCache_ && same(paintCache_->key)) return paintCache_;
+    // Maps of the same geometry share one cache while any of them holds it.
+    static std::map<PaintKey, std::weak_ptr<PaintCache>> shared;
+    for (auto it = shared.begin(); it != shared.end();)
+        it = it->second.expired() ? shared.erase(it) : std::next(it);
+    if (auto found = shared.find(key); found != shared.end()) return paintCache_ = found->second.lock();
+
+    auto cache = std::make_shared<PaintCache>();
+    cache->key = key;
+    std::vector<QColor> colours(size_t(layout_.ledCount), QColor(0, 0, 0));
+    cache->base = drawDirect(colours);
+    const int pixels = cache->base.width() * cache->base.height();
+    const auto* base = reinterpret_cast<const QRgb*>(cache->base.constBits());
+    for (int i = 0; i < layout_.ledCount; ++i) {
+        colours[size_t(i)] = QColor(255, 255, 255);
+        const QImage lit = drawDirect(colours);
+        colours[size_t(i)] = QColor(0, 0, 0);
+        const auto* px = reinterpret_cast<const QRgb*>(lit.constBits());
+        for (int n = 0; n < pixels; ++n) {
+            const int d = qGreen(px[n]) - qGreen(base[n]);
+            if (d > 0) cache->shares.push_back({quint32(n), quint16(i), quint16(d)});
+        }
+    }
+    cache->shares.shrink_to_fit();
+    cache->composed = cache->base.copy();
+    shared[key] = cache;
+    return paintCache_ = cache;
+}
+
+void RingMap::paintEvent(QPaintEvent*) {
+    const std::shared_ptr<PaintCache> cache = paintCache();
+    // The LED colours as drawn (a colour out of range draws black, as a QColor of it does).
+    std::array<QRgb, MAX_LEDS> colour;
+    for (int i = 0; i < layout_.ledCount; ++i)
+        colour[size_t(i)] = ledColor(i).rgb();
+    QImage& out = cache->composed;
+    auto* px = reinterpret_cast<QRgb*>(out.bits());
+    std::memcpy(px, cache->base.constBits(), size_t(out.sizeInBytes()));
+    for (const PaintCache::Share& s : cache->shares) {
+        const QRgb c = colour[s.led];
+        QRgb& p = px[s.pixel];
+        const int a = qAlpha(p);
+        const int w = s.weight;
+        const int r = std::min(a, qRed(p) + (w * qRed(c) + 127) / 255);
+        const int g = std::min(a, qGreen(p) + (w * qGreen(c) + 127) / 255);
+        const int b = std::min(a, qBlue(p) + (w * qBlue(c) + 127) / 255);
+        p = qRgba(r, g, b, a);
+    }
+    QPainter p(this);
+    p.drawImage(0, 0, out);
 }
 
 void RingMap::paintBackdrop(QPainter& p) {

@@ -32,6 +32,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace lw {
@@ -74,6 +75,11 @@ public:
     QColor ledColor(int led) const { return ledColor(row_, led); }
     QColor ledColor(int row, int led) const;
     QColor brushColor() const;
+
+    // The map drawn afresh from its shapes and pictures, with `colours` (one per LED, in LED
+    // order) as the LED colours, on a transparent image of the widget's size. paintEvent
+    // shows the same picture composed from a cache of these drawings.
+    QImage drawDirect(const std::vector<QColor>& colours);
 
 signals:
     // Paint one LED of the row's pending block (the timeline's newblock).
@@ -127,6 +133,18 @@ private:
     void changeLed(int k, bool paint, bool everyLedNewblock);
     void emitEveryLed(bool newblockToo);
 
+    // Painting: the map's static picture and each LED's share of every pixel, drawn once
+    // per geometry and shared by every map of the same geometry (GUI thread only).
+    struct PaintCache;
+    struct PaintKey {
+        RingKind kind;
+        int count, size, width, height, penWidth, deviceType;
+        double ratio, dpr;
+        bool operator<(const PaintKey& o) const;
+    };
+    void paintLeds(QPainter& p, const std::vector<QColor>& colours);
+    std::shared_ptr<PaintCache> paintCache();
+
     const int margin_ = 1;
     RingKind kind_;
     int count_; // LEDs the map was created with (0 when the count was refused)
@@ -147,6 +165,7 @@ private:
         QPixmap pixmap;
     };
     std::vector<CachedPicture> pictures_;
+    std::shared_ptr<PaintCache> paintCache_;
 };
 
 // One ring of 6, 9 or 12 LEDs (codes 1, 2, 3, 8, 9, 12, 13, 14). The DX water block's ring

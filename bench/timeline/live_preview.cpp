@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLoggingCategory>
 #include <QScrollArea>
 #include <QTimer>
@@ -130,5 +131,15 @@ int main(int argc, char** argv) {
                 timeline.playback()->preview().notifications(), timeline.playback()->preview().notifications() / elapsed,
                 paints.paints, paints.paints / elapsed);
     std::printf("CPU %.3f s in %.2f s = %.1f %% of one core (all threads)\n", cpu, elapsed, 100.0 * cpu / elapsed);
+    // One map painted on its own, offscreen, as a repaint during playback paints it.
+    if (QWidget* m = canvas.container(0)->map()) {
+        QImage target(m->size(), QImage::Format_ARGB32_Premultiplied);
+        const int n = 2000;
+        const double cpuPaint0 = lwbench::cpuSeconds();
+        for (int i = 0; i < n; ++i)
+            m->render(&target);
+        std::printf("one LED map (%d x %d) painted offscreen: %.1f us a paint\n", m->width(), m->height(),
+                    1e6 * (lwbench::cpuSeconds() - cpuPaint0) / n);
+    }
     return 0;
 }

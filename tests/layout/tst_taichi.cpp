@@ -4,6 +4,7 @@
 #include "timeline/lightproject.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
 #include <cmath>
@@ -388,6 +389,42 @@ private slots:
             const QPoint p =
                 polar((std::max(b.rMin, 0.0) + std::min(b.rMax, 0.96)) / 2, s.start + s.width / 2.0);
             QCOMPARE(QColor(image.pixel(p)), QColor(255, i * 4, 0));
+        }
+    }
+
+    // What the map shows is the direct drawing of its shapes with the row's colours, at
+    // every size and after the colours change (each channel within 3: the
+    // shares of the LEDs that meet at a pixel are rounded one by one).
+    void showsTheDirectDrawing_data() { paintsItsColours_data(); }
+    void showsTheDirectDrawing() {
+        QFETCH(RingKind, kind);
+        QFETCH(int, count);
+        QFETCH(int, type);
+        auto map = makeMap(kind, count, type);
+        for (int size : {kSize, 97, 150}) {
+            map->change_size(size);
+            for (int pass = 0; pass < 2; ++pass) {
+                std::vector<QColor> colours;
+                for (int i = 0; i < count; ++i) {
+                    colours.push_back(QColor((i * 53 + pass * 90) % 256, (i * 97 + 40) % 256, 255 - (i * 31) % 256));
+                    map->set_led_rgb(colours.back().red(), colours.back().green(), colours.back().blue(), i, kRow);
+                }
+                const QImage shown = map->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                QImage expected(shown.size(), QImage::Format_RGB32);
+                expected.fill(map->palette().window().color());
+                {
+                    QPainter p(&expected);
+                    p.drawImage(0, 0, map->drawDirect(colours));
+                }
+                int worst = 0;
+                for (int y = 0; y < shown.height(); ++y)
+                    for (int x = 0; x < shown.width(); ++x) {
+                        const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
+                        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                          std::abs(qBlue(a) - qBlue(b))});
+                    }
+                QVERIFY2(worst <= 3, qPrintable(QStringLiteral("size %1: a channel differs by %2").arg(size).arg(worst)));
+            }
         }
     }
 };
