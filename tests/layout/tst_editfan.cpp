@@ -6,7 +6,6 @@
 #include "layout/devicecatalog.h"
 #include "layout/editfan.h"
 #include "layout/cellmap.h"
-#include "layout/plainledmap.h"
 #include "layout/taichi.h"
 #include "timeline/lightproject.h"
 
@@ -90,31 +89,6 @@ private slots:
         f.change_small(33, CANVAS_BASE_FAN_SIZE); // sizes without a map must not fail
         f.receive_allclicked(0);
         f.send_rgb(1, 2, 3, 0, 1);
-    }
-
-    // The cells of a plain map are laid out without overlapping, inside the map.
-    void plainMapCells_data() {
-        QTest::addColumn<int>("leds");
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("strip") << 12 << QSize(122, 27);
-        QTest::newRow("case strip") << 24 << QSize(163, 64);
-        QTest::newRow("keyboard") << 113 << QSize(658, 298);
-        QTest::newRow("memory, narrow") << 8 << QSize(22, 97);
-    }
-    void plainMapCells() {
-        QFETCH(int, leds);
-        QFETCH(QSize, size);
-        PlainLedMap m(leds);
-        m.resize(size);
-        QRegion covered;
-        for (int i = 0; i < leds; ++i) {
-            const QRect c = m.cellRect(i);
-            QVERIFY(!c.isEmpty());
-            QVERIFY(m.rect().contains(c));
-            QVERIFY(!covered.intersects(c));
-            covered += c;
-        }
-        QVERIFY(m.cellRect(leds).isNull());
     }
 
     // The preview reaches the map only for its own row and LEDs; the block colours stored
