@@ -160,6 +160,10 @@ QString checkLightingApi(const lw_lighting_api* api) {
     return QString();
 }
 
+#ifndef LW_LIGHTING_FROM_BIN
+#define LW_LIGHTING_FROM_BIN "../lib/lumaweave/lighting"
+#endif
+
 QStringList lightingPluginPaths(const QString& dir) {
     const QString appDir = dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
     QStringList paths;
@@ -169,7 +173,9 @@ QStringList lightingPluginPaths(const QString& dir) {
         if (path.isEmpty()) continue;
         paths.append(QDir::isAbsolutePath(path) ? path : QDir(appDir).filePath(path));
     }
-    const QDir folder(QDir(appDir).filePath(QLatin1String(LIGHTING_FOLDER)));
+    QDir folder(QDir(appDir).filePath(QLatin1String(LIGHTING_FOLDER)));
+    if (!folder.exists()) // installed: the program's own library folder
+        folder.setPath(QDir::cleanPath(QDir(appDir).filePath(QLatin1String(LW_LIGHTING_FROM_BIN))));
     for (const QFileInfo& f : folder.entryInfoList(QDir::Files, QDir::Name))
         if (QLibrary::isLibrary(f.fileName())) paths.append(f.absoluteFilePath());
     paths.removeDuplicates();
