@@ -19,11 +19,6 @@ const uint32_t SIX_COLOUR_PRESET[6] = {
     packRgb(255, 0, 0), packRgb(255, 127, 0), packRgb(255, 255, 0),
     packRgb(0, 255, 0), packRgb(0, 0, 255),   packRgb(255, 0, 255),
 };
-const uint32_t TEMPLATE_PALETTE[10] = {
-    packRgb(255, 0, 0), packRgb(255, 127, 0), packRgb(255, 255, 0), packRgb(127, 255, 0),
-    packRgb(0, 255, 0), packRgb(0, 255, 127), packRgb(0, 255, 255), packRgb(0, 127, 255),
-    packRgb(0, 0, 255), packRgb(127, 0, 255),
-};
 
 int templateKey(TemplateKind kind, int deviceType, int memoryLeds) {
     const bool waveOrPulse = kind == TemplateKind::Wave || kind == TemplateKind::Pulse;

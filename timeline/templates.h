@@ -17,6 +17,7 @@
 // row's and the box's write locks, one block at a time, so the playback thread and the
 // senders never see a block half laid down.
 #include "timeline/lightproject.h"
+#include "timeline/transforms.h"
 
 #include <array>
 #include <cstdint>
@@ -32,7 +33,10 @@ constexpr int WAVE_TABLE_SIZE = 60;
 constexpr int WAVE_WHEEL_STEPS = 12;
 extern const uint32_t WAVE_WHEEL[WAVE_WHEEL_STEPS]; // entry i of the wave table starts as step i mod 12
 extern const uint32_t SIX_COLOUR_PRESET[6];         // the five-colour preset is its first five
-extern const uint32_t TEMPLATE_PALETTE[10];         // random picks: [draw mod 10] or [draw mod 9]
+// Random picks ([draw mod 10] or [draw mod 9]) come from the first ten colours of the
+// colour transforms' random palette, the one table of them.
+static_assert(RANDOM_PALETTE_SIZE >= 10, "the templates pick from ten random colours");
+inline const uint32_t* const TEMPLATE_PALETTE = RANDOM_PALETTE;
 constexpr int HEAPUP_BLOCK_UNIT = 1;                // Heap Up blocks are 2 frames long
 
 enum class TemplateKind { Wave, Pulse, Tempo1, Tempo2, HeapUp, Motion };
