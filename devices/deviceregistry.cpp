@@ -43,12 +43,14 @@ DeviceRegistry& DeviceRegistry::instance() {
 }
 
 DeviceTransport& DeviceRegistry::transport() {
+    std::lock_guard<std::mutex> lock(transportLock_);
     if (!transport_) transport_ = makeSystemTransport();
     return *transport_;
 }
 
 void DeviceRegistry::setTransport(std::unique_ptr<DeviceTransport> transport) {
     closeAll();
+    std::lock_guard<std::mutex> lock(transportLock_);
     transport_ = std::move(transport);
     qDebug() << "DeviceRegistry::setTransport" << (transport_ ? transport_->name() : "none");
 }
@@ -96,7 +98,10 @@ std::unique_ptr<DeviceHandle> DeviceRegistry::replaceIn(Slot& slot, std::unique_
                                                         bool* stored, int family, int box) {
     Output out = waitFor(slot, "replace handle:", family, box);
     if (stored) *stored = out.locked();
-    if (out.locked()) slot.handle.swap(handle);
+    if (out.locked()) {
+        slot.handle.swap(handle);
+        slot.stale.store(false, std::memory_order_release);
+    }
     return handle;
 }
 
@@ -120,6 +125,34 @@ bool DeviceRegistry::hasHandle(int family, int box) {
     if (s < 0) return false;
     std::lock_guard<std::mutex> lock(slots_[s].lock);
     return slots_[s].handle != nullptr;
+}
+
+bool DeviceRegistry::hasKeyboardHandle() {
+    std::lock_guard<std::mutex> lock(keyboard_.lock);
+    return keyboard_.handle != nullptr;
+}
+
+void DeviceRegistry::markStale(int family, int box) {
+    const int s = slotOf(family, box);
+    if (s >= 0) slots_[s].stale.store(true, std::memory_order_release);
+}
+
+void DeviceRegistry::markBoxStale(int box) {
+    for (int f = 0; f < CONTROLLER_FAMILIES; ++f)
+        markStale(f, box);
+}
+
+void DeviceRegistry::markKeyboardStale() {
+    keyboard_.stale.store(true, std::memory_order_release);
+}
+
+bool DeviceRegistry::stale(int family, int box) const {
+    const int s = slotOf(family, box);
+    return s < 0 || slots_[s].stale.load(std::memory_order_acquire);
+}
+
+bool DeviceRegistry::keyboardStale() const {
+    return keyboard_.stale.load(std::memory_order_acquire);
 }
 
 QStringList DeviceRegistry::notPermitted() const {

@@ -20,8 +20,14 @@
 //    window must not freeze meanwhile. A wait that runs out gives an Output that is not
 //    locked, and the caller leaves the box alone (logged).
 //  * The transport is set before any discovery, on the GUI thread, and replaced only while
-//    no handle is open (setTransport closes them first).
+//    no handle is open (setTransport closes them first) and no discovery runs (the
+//    configuration page waits for its discovery worker first). transport() may be called
+//    from any thread; the first call makes the system transport.
 //  * The list of devices found but not permitted is guarded by its own mutex.
+//  * Stale marks are atomics: set by the hot-plug handler (GUI thread) when a box of that
+//    number comes or goes, and by a sender whose transfer to the box failed; cleared when a
+//    discovery stores a new handle. A rediscovery keeps the handle of a box that is open, not
+//    marked stale and still listed by the transport, so such a box plays on meanwhile.
 #include "devices/devicetransport.h"
 
 #include <QStringList>
@@ -89,6 +95,14 @@ public:
     std::unique_ptr<DeviceHandle> replaceKeyboard(std::unique_ptr<DeviceHandle> handle,
                                                   bool* stored = nullptr);
     bool hasHandle(int family, int box);
+    bool hasKeyboardHandle();
+
+    // The handle may no longer reach its device: the next discovery opens it anew.
+    void markStale(int family, int box);
+    void markBoxStale(int box); // every family's box of that number
+    void markKeyboardStale();
+    bool stale(int family, int box) const; // true out of range
+    bool keyboardStale() const;
 
     std::atomic<bool> keyboardPresent{false};
 
@@ -110,10 +124,12 @@ private:
     struct Slot {
         std::mutex lock;
         std::unique_ptr<DeviceHandle> handle;
+        std::atomic<bool> stale{false};
     };
     static Output waitFor(Slot& slot, const char* what, int family, int box);
     static std::unique_ptr<DeviceHandle> replaceIn(Slot& slot, std::unique_ptr<DeviceHandle> handle,
                                                    bool* stored, int family, int box);
+    mutable std::mutex transportLock_; // the pointer only: made on first use from any thread
     std::unique_ptr<DeviceTransport> transport_;
     Slot slots_[SLOTS];
     Slot keyboard_;

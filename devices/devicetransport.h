@@ -49,6 +49,10 @@ public:
     // A USB device by ids; with claimInterface >= 0 that interface is claimed, a kernel
     // driver bound to it detached first.
     virtual OpenResult openUsb(uint16_t vendor, uint16_t product, int claimInterface) = 0;
+    // Whether a device with these ids is listed now, without opening it (a HID interface
+    // when hid, else a USB device). A transport that cannot tell says false, and discovery
+    // then opens the device anew.
+    virtual bool present(uint16_t vendor, uint16_t product, bool hid);
 };
 
 // hidapi (hidraw backend) for HID boxes, libusb for family 3 and the keyboard.

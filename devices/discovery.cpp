@@ -51,10 +51,22 @@ Opening openInto(DeviceRegistry& registry, int family, int n, uint16_t product, 
     return opened ? Opening::Opened : Opening::Absent;
 }
 
+// A box that is open, that no hot-plug event or failed transfer marked stale since it was
+// opened, and that the transport still lists keeps its handle: it is neither closed nor
+// probed, and its sender plays on through the rediscovery.
+bool keptOpen(DeviceRegistry& registry, int family, int n, uint16_t product, bool hid) {
+    return !registry.stale(family, n) && registry.hasHandle(family, n) &&
+           registry.transport().present(BOX_VENDOR_ID, product, hid);
+}
+
 } // namespace
 
 bool FindUSB_36(DeviceRegistry& registry, int n) {
     if (n < 0 || n >= BOX_NUMBERS) return false;
+    if (keptOpen(registry, FAMILY_36, n, uint16_t(PID_BASE_36 + n), true)) {
+        qDebug() << "FindUSB_36" << n << "kept open";
+        return true;
+    }
     const Opening o = openInto(registry, FAMILY_36, n, uint16_t(PID_BASE_36 + n), true);
     if (o != Opening::Opened) {
         qDebug() << "FindUSB_36" << n << (o == Opening::Busy ? "busy" : "absent");
@@ -75,6 +87,10 @@ bool FindUSB_36(DeviceRegistry& registry, int n) {
 
 bool FindUSB_180(DeviceRegistry& registry, int n) {
     if (n < 0 || n >= BOX_NUMBERS) return false;
+    if (keptOpen(registry, FAMILY_180, n, uint16_t(PID_BASE_180 + n), true)) {
+        qDebug() << "FindUSB_180" << n << "kept open";
+        return true;
+    }
     const Opening o = openInto(registry, FAMILY_180, n, uint16_t(PID_BASE_180 + n), true);
     if (o != Opening::Opened) {
         qDebug() << "FindUSB_180" << n << (o == Opening::Busy ? "busy" : "absent");
@@ -99,6 +115,10 @@ bool FindUSB_180(DeviceRegistry& registry, int n) {
 
 bool FindUSB_API(DeviceRegistry& registry, int n) {
     if (n < 0 || n >= BOX_NUMBERS) return false;
+    if (keptOpen(registry, FAMILY_API, n, uint16_t(PID_BASE_API + n), false)) {
+        qDebug() << "FindUSB_API" << n << "kept open";
+        return true;
+    }
     const Opening o = openInto(registry, FAMILY_API, n, uint16_t(PID_BASE_API + n), false);
     qDebug() << "FindUSB_API" << n
              << (o == Opening::Opened ? "opened"
@@ -108,6 +128,13 @@ bool FindUSB_API(DeviceRegistry& registry, int n) {
 }
 
 bool initKeyboard(DeviceRegistry& registry) {
+    // An open keyboard that is still there plays on; it was initialised when it was opened.
+    if (!registry.keyboardStale() && registry.hasKeyboardHandle() &&
+        registry.transport().present(KEYBOARD_VENDOR_ID, KEYBOARD_PRODUCT_ID, false)) {
+        registry.keyboardPresent = true;
+        qDebug() << "initKeyboard: kept open";
+        return true;
+    }
     // The held handle is closed (its interface released) before the keyboard is opened again.
     bool released = false;
     registry.replaceKeyboard(nullptr, &released).reset();
@@ -141,8 +168,10 @@ DiscoveryResult discoverBoxes(DeviceRegistry& registry, bool keyboardConfigured)
     DiscoveryResult result;
     registry.clearNotPermitted();
     for (int n = 0; n < BOX_NUMBERS; ++n) {
-        for (int f = 0; f < CONTROLLER_FAMILIES; ++f)
-            registry.setConnected(f, n, false);
+        // Families without a probe are never connected. The probed ones take the probe's
+        // answer; a box kept open stays connected throughout.
+        registry.setConnected(FAMILY_12, n, false);
+        registry.setConnected(FAMILY_TEMP, n, false);
         registry.setConnected(FAMILY_36, n, FindUSB_36(registry, n));
         registry.setConnected(FAMILY_180, n, FindUSB_180(registry, n));
         registry.setConnected(FAMILY_API, n, FindUSB_API(registry, n));

@@ -1,11 +1,12 @@
 #pragma once
 // Discovery: finds the controller boxes, opens them into the device registry and probes
-// them; opens the keyboard and sends its initialisation report. Runs on the GUI thread.
+// them; opens the keyboard and sends its initialisation report. Runs on the discovery
+// worker (one discovery at a time), never on the GUI thread or a playback thread.
 //
-// A box's handle is replaced under its output lock and the replaced handle is closed right
-// after, so a sender playing meanwhile skips at most the frames of that moment. Discovery
-// clears a box's connected flags before probing it, which pauses output to it until the
-// probes have set them again.
+// A box that is already open, not marked stale (devices/deviceregistry.h) and still listed
+// by the transport is kept as it is: its sender plays on undisturbed. Any other box's
+// handle is replaced under its output lock and the replaced handle is closed right after,
+// so only that box's sender skips the frames of that moment.
 #include <QString>
 #include <QStringList>
 

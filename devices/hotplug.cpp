@@ -1,5 +1,6 @@
 #include "devices/hotplug.h"
 
+#include "devices/deviceregistry.h"
 #include "devices/reports.h"
 
 #include <QDebug>
@@ -73,22 +74,17 @@ void HotplugHandler::deviceArrival(const QString& path) {
     qDebug().noquote() << "device arrival" << path;
     if (checkUSBPlusPID(path) == -1) checkUSBOrbixPID(path); // recognised, nothing to do
     bool rediscover = false;
-    if (checkUSB_OrbixTrioPID(path) >= 0) {
-        qDebug() << "triobox";
+    // The box that came is opened anew by the rediscovery; the others keep their handles.
+    auto arrived = [&rediscover](int box, const char* word) {
+        if (box < 0) return;
+        qDebug() << word;
+        DeviceRegistry::instance().markBoxStale(box);
         rediscover = true;
-    }
-    if (checkUSB_KestrinPID(path) >= 0) {
-        qDebug() << "tempbox";
-        rediscover = true;
-    }
-    if (checkUSB_OrbixQuadPID(path) >= 0) {
-        qDebug() << "quadbox";
-        rediscover = true;
-    }
-    if (checkUSB_ApiPID(path) >= 0) {
-        qDebug() << "apibox";
-        rediscover = true;
-    }
+    };
+    arrived(checkUSB_OrbixTrioPID(path), "triobox");
+    arrived(checkUSB_KestrinPID(path), "tempbox");
+    arrived(checkUSB_OrbixQuadPID(path), "quadbox");
+    arrived(checkUSB_ApiPID(path), "apibox");
     if (rediscover) emit rediscoveryRequested();
 }
 
@@ -98,6 +94,7 @@ void HotplugHandler::deviceRemoval(const QString& path) {
     for (int (*check)(const QString&) : {checkUSBPlusPID, checkUSB_OrbixQuadPID, checkUSBOrbixPID,
                                          checkUSB_OrbixTrioPID, checkUSB_KestrinPID, checkUSB_ApiPID}) {
         const int n = check(path);
+        if (n >= 0) DeviceRegistry::instance().markBoxStale(n); // its handle is dead now
         if (box < 0 && n >= 0) box = n;
     }
     if (box >= 0) emit deviceChangeNotice(path, box);

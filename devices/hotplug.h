@@ -35,10 +35,10 @@ public:
 
 public slots:
     // A device arrived: a box of the Trio, Kestrin, Quad or family 3 range asks for a
-    // rediscovery (once per arrival).
+    // rediscovery (once per arrival), which opens that box number anew.
     void deviceArrival(const QString& path);
     // A device left: a box of any range raises the device-change notice. Nothing is closed;
-    // the next discovery replaces the stale handle.
+    // the handle is marked stale, and the next discovery replaces it.
     void deviceRemoval(const QString& path);
 
 signals:

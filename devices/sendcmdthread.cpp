@@ -18,30 +18,35 @@ constexpr int clamp255(int v) {
     return v < 0 ? 0 : v > 255 ? 255 : v;
 }
 // A frame's reports (or its transfer) and the read after them, through a held handle.
-void writeFrame(int family, const FrameLayout* layout, DeviceHandle* handle, uint8_t* report, uint8_t* reply) {
+// False when a transfer failed: the box may have been pulled out, and the next discovery
+// opens it anew instead of keeping the handle (a reply that does not come is no failure).
+bool writeFrame(int family, const FrameLayout* layout, DeviceHandle* handle, uint8_t* report, uint8_t* reply) {
     switch (family) {
     case FAMILY_API:
-        handle->controlTransfer(API_REQUEST_TYPE, API_REQUEST, API_VALUE, API_INDEX, report,
-                                uint16_t(API_TRANSFER), API_TRANSFER_TIMEOUT_MS);
-        break;
-    case FAMILY_180:
-        handle->write(report, REPORT_193);
-        handle->read(reply, REPLY_SIZE, REPLY_TIMEOUT_180_MS);
-        break;
-    default:
+        return handle->controlTransfer(API_REQUEST_TYPE, API_REQUEST, API_VALUE, API_INDEX, report,
+                                       uint16_t(API_TRANSFER), API_TRANSFER_TIMEOUT_MS) >= 0;
+    case FAMILY_180: {
+        const bool ok = handle->write(report, REPORT_193) >= 0;
+        return handle->read(reply, REPLY_SIZE, REPLY_TIMEOUT_180_MS) >= 0 && ok;
+    }
+    default: {
+        bool ok = true;
         for (int k = 0; k < layout->reports; ++k)
-            handle->write(report + size_t(k) * layout->size, layout->size);
-        handle->read(reply, REPLY_SIZE, REPLY_TIMEOUT_MS);
-        break;
+            ok = handle->write(report + size_t(k) * layout->size, layout->size) >= 0 && ok;
+        return handle->read(reply, REPLY_SIZE, REPLY_TIMEOUT_MS) >= 0 && ok;
+    }
     }
 }
-// The keyboard's reports, each followed by its pause.
-void writeKeyboard(DeviceHandle* handle, uint8_t* reports, int count) {
+// The keyboard's reports, each followed by its pause; false when a transfer failed.
+bool writeKeyboard(DeviceHandle* handle, uint8_t* reports, int count) {
+    bool ok = true;
     for (int k = 0; k < count; ++k) {
-        handle->interruptOut(KEYBOARD_ENDPOINT_OUT, reports + size_t(k) * KEYBOARD_REPORT, int(KEYBOARD_REPORT),
-                             KEYBOARD_TIMEOUT_MS);
+        ok = handle->interruptOut(KEYBOARD_ENDPOINT_OUT, reports + size_t(k) * KEYBOARD_REPORT,
+                                  int(KEYBOARD_REPORT), KEYBOARD_TIMEOUT_MS) >= 0 &&
+             ok;
         std::this_thread::sleep_for(std::chrono::milliseconds(KEYBOARD_PAUSE_MS));
     }
+    return ok;
 }
 // How long a sender waits before it looks again whether a busy box is free.
 constexpr int RESEND_POLL_MS = 1;
@@ -191,7 +196,8 @@ void sendcmdthread::frame(int family, int box, int port, int blockId, int on, in
         keepForResend(family, port, layout->reports, layout->size);
         return;
     }
-    if (DeviceHandle* handle = output.handle()) writeFrame(family, layout, handle, report_, reply_);
+    if (DeviceHandle* handle = output.handle())
+        if (!writeFrame(family, layout, handle, report_, reply_)) registry_->markStale(family, box);
 }
 
 void sendcmdthread::keepForResend(int family, int slot, int reports, size_t size) {
@@ -212,14 +218,15 @@ bool sendcmdthread::sendKept(int slot) {
         DeviceRegistry::Output output = registry_->tryKeyboardOutput(false);
         if (!output.locked()) return false;
         if (DeviceHandle* handle = output.handle()) {
-            writeKeyboard(handle, kept_[slot], keptReports_[slot]);
+            if (!writeKeyboard(handle, kept_[slot], keptReports_[slot])) registry_->markKeyboardStale();
             resent_.fetch_add(1, std::memory_order_relaxed);
         }
     } else if (registry_->connected(family, index_)) {
         DeviceRegistry::Output output = registry_->tryOutput(family, index_, false);
         if (!output.locked()) return false;
         if (DeviceHandle* handle = output.handle()) {
-            writeFrame(family, frameLayout(family), handle, kept_[slot], reply_);
+            if (!writeFrame(family, frameLayout(family), handle, kept_[slot], reply_))
+                registry_->markStale(family, index_);
             resent_.fetch_add(1, std::memory_order_relaxed);
         }
     }
@@ -383,7 +390,8 @@ void sendcmdthread::send_Command_t20GT(int on, int blockId, int box, int motion)
         keepForResend(FAMILY_KEYBOARD, KEYBOARD_SLOT, KEYBOARD_REPORTS, KEYBOARD_REPORT);
         return;
     }
-    if (DeviceHandle* handle = output.handle()) writeKeyboard(handle, keyReports_[0], KEYBOARD_REPORTS);
+    if (DeviceHandle* handle = output.handle())
+        if (!writeKeyboard(handle, keyReports_[0], KEYBOARD_REPORTS)) registry_->markKeyboardStale();
 }
 
 // ---- memory modules: served by the lighting-service client -------------------------------

@@ -27,6 +27,9 @@ int DeviceHandle::controlTransfer(uint8_t, uint8_t, uint16_t, uint16_t, uint8_t*
 int DeviceHandle::interruptOut(uint8_t, uint8_t*, int, unsigned) {
     return -1;
 }
+bool DeviceTransport::present(uint16_t, uint16_t, bool) {
+    return false;
+}
 
 namespace {
 
@@ -144,6 +147,25 @@ public:
         }
         if (list) libusb_free_device_list(list, 1);
         return result;
+    }
+
+    bool present(uint16_t vendor, uint16_t product, bool hid) override {
+        if (hid) {
+            hid_device_info* list = hid_enumerate(vendor, product);
+            hid_free_enumeration(list);
+            return list != nullptr;
+        }
+        if (!context()) return false;
+        libusb_device** list = nullptr;
+        const ssize_t count = libusb_get_device_list(usb_, &list);
+        bool found = false;
+        for (ssize_t i = 0; i < count && !found; ++i) {
+            libusb_device_descriptor desc{};
+            found = libusb_get_device_descriptor(list[i], &desc) == 0 && desc.idVendor == vendor &&
+                    desc.idProduct == product;
+        }
+        if (list) libusb_free_device_list(list, 1);
+        return found;
     }
 
 private:

@@ -8,6 +8,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace lw {
@@ -29,6 +30,16 @@ struct VirtualRig::Box {
     size_t lastSize[PORTS_PER_BOX][2] = {};
     bool capture = false;
     QList<QByteArray> log;
+    QList<qint64> logTimes;
+    int generation = 0; // counts replugs; a handle works only in the generation it was opened in
+
+    void record(const uint8_t* data, size_t length) {
+        if (!capture) return;
+        log.append(QByteArray(reinterpret_cast<const char*>(data), int(length)));
+        logTimes.append(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count());
+    }
 
     uint16_t productId() const {
         switch (family) {
@@ -55,7 +66,7 @@ namespace {
 // The handle a program gets for an emulated box.
 class VirtualHandle : public DeviceHandle {
 public:
-    explicit VirtualHandle(std::shared_ptr<VirtualRig::Box> box) : b_(std::move(box)) {
+    explicit VirtualHandle(std::shared_ptr<VirtualRig::Box> box) : b_(std::move(box)), generation_(b_->generation) {
         ++b_->stats.opens; // the caller holds the box's lock
         ++b_->stats.openHandles;
     }
@@ -67,9 +78,9 @@ public:
     int write(const uint8_t* data, size_t length) override {
         VirtualRig::Box& b = *b_;
         std::lock_guard<std::mutex> lock(b.lock);
-        if (b.stats.unplugged) return -1;
+        if (gone(b)) return -1;
         if (b.family != FAMILY_36 && b.family != FAMILY_180) return -1;
-        if (b.capture) b.log.append(QByteArray(reinterpret_cast<const char*>(data), int(length)));
+        b.record(data, size_t(length));
         if (length >= 3 && data[1] == 0xFE && data[2] == 0x33) {
             ++b.stats.probes;
             std::memset(b.reply, 0, sizeof b.reply);
@@ -93,7 +104,7 @@ public:
     int read(uint8_t* data, size_t length, int) override {
         VirtualRig::Box& b = *b_;
         std::lock_guard<std::mutex> lock(b.lock);
-        if (b.stats.unplugged) return -1;
+        if (gone(b)) return -1;
         if (!b.replyPending) return 0; // time-out
         b.replyPending = false;
         ++b.stats.reads;
@@ -106,11 +117,11 @@ public:
                         uint16_t length, unsigned) override {
         VirtualRig::Box& b = *b_;
         std::lock_guard<std::mutex> lock(b.lock);
-        if (b.stats.unplugged) return LIBUSB_NO_DEVICE;
+        if (gone(b)) return LIBUSB_NO_DEVICE;
         if (b.family != FAMILY_API || requestType != API_REQUEST_TYPE || request != API_REQUEST ||
             value != API_VALUE || length != API_TRANSFER || data[0] != 0x32 || data[1] != 0x52)
             return LIBUSB_PIPE;
-        if (b.capture) b.log.append(QByteArray(reinterpret_cast<const char*>(data), int(length)));
+        b.record(data, size_t(length));
         ++b.stats.reports;
         b.keep(data[2] - 1, 0, data, length);
         return length;
@@ -119,17 +130,19 @@ public:
     int interruptOut(uint8_t endpoint, uint8_t* data, int length, unsigned) override {
         VirtualRig::Box& b = *b_;
         std::lock_guard<std::mutex> lock(b.lock);
-        if (b.stats.unplugged) return LIBUSB_NO_DEVICE;
+        if (gone(b)) return LIBUSB_NO_DEVICE;
         if (b.family != -1 || endpoint != KEYBOARD_ENDPOINT_OUT || length != int(KEYBOARD_REPORT))
             return LIBUSB_PIPE;
-        if (b.capture) b.log.append(QByteArray(reinterpret_cast<const char*>(data), length));
+        b.record(data, size_t(length));
         ++b.stats.reports;
         b.keep(0, 0, data, size_t(length));
         return length;
     }
 
 private:
+    bool gone(const VirtualRig::Box& b) const { return b.stats.unplugged || b.generation != generation_; }
     std::shared_ptr<VirtualRig::Box> b_;
+    const int generation_;
 };
 
 } // namespace
@@ -261,6 +274,7 @@ void VirtualRig::setCapture(int family, int box, bool on) {
         std::lock_guard<std::mutex> lock(b->lock);
         b->capture = on;
         b->log.clear();
+        b->logTimes.clear();
     }
 }
 
@@ -271,11 +285,19 @@ QList<QByteArray> VirtualRig::captured(int family, int box) const {
     return b->log;
 }
 
+QList<qint64> VirtualRig::capturedTimes(int family, int box) const {
+    const auto b = find(family, box);
+    if (!b) return {};
+    std::lock_guard<std::mutex> lock(b->lock);
+    return b->logTimes;
+}
+
 void VirtualRig::setKeyboardCapture(bool on) {
     if (!keyboard_) return;
     std::lock_guard<std::mutex> lock(keyboard_->lock);
     keyboard_->capture = on;
     keyboard_->log.clear();
+    keyboard_->logTimes.clear();
 }
 
 QList<QByteArray> VirtualRig::keyboardCaptured() const {
@@ -296,6 +318,27 @@ void VirtualRig::unplug(int family, int box) {
         std::lock_guard<std::mutex> lock(b->lock);
         b->stats.unplugged = true;
     }
+}
+
+void VirtualRig::replug(int family, int box) {
+    if (const auto b = find(family, box)) {
+        std::lock_guard<std::mutex> lock(b->lock);
+        b->stats.unplugged = false;
+        ++b->generation;
+        b->replyPending = false;
+    }
+}
+
+bool VirtualRig::present(uint16_t vendor, uint16_t product, bool hid) {
+    std::shared_ptr<Box> b;
+    if (vendor == KEYBOARD_VENDOR_ID && product == KEYBOARD_PRODUCT_ID && !hid)
+        b = keyboard_;
+    else if (vendor == BOX_VENDOR_ID)
+        for (const auto& candidate : boxes_)
+            if (candidate->productId() == product && (candidate->family != FAMILY_API) == hid) b = candidate;
+    if (!b) return false;
+    std::lock_guard<std::mutex> lock(b->lock);
+    return !b->stats.unplugged;
 }
 
 QString VirtualRig::memorySpec() const {

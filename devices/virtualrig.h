@@ -66,10 +66,16 @@ public:
     // Every report a box took from now on, in order (allocates; tests only).
     void setCapture(int family, int box, bool on);
     QList<QByteArray> captured(int family, int box) const;
+    // When each captured report was taken (steady clock, ns), in the same order.
+    QList<qint64> capturedTimes(int family, int box) const;
     QList<QByteArray> keyboardCaptured() const;
     void setKeyboardCapture(bool on);
     // From now on writes and reads fail, as on a box that was pulled out.
     void unplug(int family, int box);
+    // The box is plugged in again: it can be opened anew, while handles opened before stay
+    // dead, as the kernel's do.
+    void replug(int family, int box);
+    bool present(uint16_t vendor, uint16_t product, bool hid) override;
     // From now on the box is present but may not be opened, as without the udev rules.
     void refuse(int family, int box);
 

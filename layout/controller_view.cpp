@@ -99,6 +99,9 @@ Controller_view::Controller_view(std::unique_ptr<ControllerDiscovery> discovery,
     background_.load(imagePath(QStringLiteral("Images/background.png")));
     controllerPicture_.load(imagePath(QStringLiteral("Images/controllerbox.png")));
 
+    scanner_ = new DiscoveryRunner(*discovery_, this);
+    connect(scanner_, &DiscoveryRunner::finished, this, &Controller_view::applyScan);
+
     // The workers that light ports: one per controller number, each on its own thread.
     for (int i = 0; i < MAX_CONTROLLER_BOXES; ++i) {
         threads_[i] = new QThread(this);
@@ -201,10 +204,13 @@ Controller_view::Controller_view(std::unique_ptr<ControllerDiscovery> discovery,
 
     retranslate();
     init_controller_block();
+    waitForScan(); // the page opens on what is there
 }
 
 Controller_view::~Controller_view() {
     rescanTimer_.stop();
+    delete scanner_; // waits for a scan under way, before the discovery it uses goes
+    scanner_ = nullptr;
     for (QThread* t : threads_)
         t->quit();
     for (int i = 0; i < MAX_CONTROLLER_BOXES; ++i) {
@@ -245,6 +251,33 @@ void Controller_view::clearList() {
 
 void Controller_view::init_controller_block() {
     qDebug() << "init_controller_block";
+    scanner_->request();
+}
+
+bool Controller_view::scanning() const {
+    return scanner_->busy();
+}
+
+void Controller_view::waitForScan() {
+    scanner_->wait();
+}
+
+void Controller_view::applyScan(const DiscoveryScan& scan) {
+    if (scanner_->busy()) return; // a newer scan is under way: its result is the one shown
+    rebuildList(scan);
+    if (showAfterScan_ && !error_) show();
+    showAfterScan_ = false;
+    if (completeAfterScan_ && !error_) {
+        // As on a start with hardware: a confirmed set-up found again needs no second "Done".
+        const bool confirmed =
+            QSettings(appPaths().boxIniPath, QSettings::IniFormat).value(BOX_STATUS_KEY).toBool();
+        if (confirmed && setup_.shownCount() > 0) setting_complete();
+    }
+    completeAfterScan_ = false;
+    emit scanApplied();
+}
+
+void Controller_view::rebuildList(const DiscoveryScan& scan) {
     // What the user set on the controllers listed so far and has not confirmed yet: a
     // rescan (a controller plugged in) keeps it for those that are still there.
     std::array<std::optional<BoxSetting>, MAX_CONTROLLER_BOXES> unsaved;
@@ -254,7 +287,6 @@ void Controller_view::init_controller_block() {
     }
     clearList();
     error_ = false;
-    const DiscoveryScan scan = discovery_->scan();
     notPermitted_ = scan.notPermitted;
     QSettings ini(appPaths().boxIniPath, QSettings::IniFormat);
 
@@ -384,11 +416,12 @@ void Controller_view::flash_cmd() {
 
 void Controller_view::rescan_function() {
     qDebug() << "rescan_function";
+    showAfterScan_ = true;
     init_controller_block();
-    if (!error_) show();
 }
 
 void Controller_view::use_virtual_rig() {
+    waitForScan(); // the transport is replaced only while no scan uses it
     if (!discovery_->enableVirtualRig()) return;
     {
         QSettings ini(appPaths().fanIniPath, QSettings::IniFormat);
@@ -398,15 +431,12 @@ void Controller_view::use_virtual_rig() {
     }
     setbrawnmem(MEMORY_INIT_CODE); // the rig's simulated memory modules
     realHardware_->show();
+    completeAfterScan_ = true;
     flash_cmd();
-    if (error_) return;
-    // As on a start with hardware: a confirmed set-up found again needs no second "Done".
-    const bool confirmed =
-        QSettings(appPaths().boxIniPath, QSettings::IniFormat).value(BOX_STATUS_KEY).toBool();
-    if (confirmed && setup_.shownCount() > 0) setting_complete();
 }
 
 void Controller_view::use_real_hardware() {
+    waitForScan();
     if (!discovery_->enableRealHardware()) return;
     QSettings(appPaths().fanIniPath, QSettings::IniFormat)
         .setValue(QLatin1String(VIRTUAL_RIG_KEY), QStringLiteral("0"));

@@ -4,10 +4,14 @@
 // onto ports, and confirms the set-up with "Done". The set-up itself (records, settings
 // file, counters, checks) lives in lw::ControllerSetup; this page is its view.
 //
-// Threads: the page and everything it calls run on the GUI thread, except the select
-// commands that light ports: those are queued to the page's sixteen workers, one per
-// controller number, each on a thread of its own (started with inherited priority and
-// stopped when the page goes). Calls to one worker run in the order queued.
+// Threads: the page and everything it calls run on the GUI thread, except discovery and the
+// select commands that light ports. Discovery runs on the page's discovery worker
+// (lw::DiscoveryRunner): a rescan leaves the window and playback running, and the list is
+// rebuilt when the result comes; only the first scan, made while the page is built (before
+// any window shows), and a switch between the virtual rig and the hardware wait for it.
+// Select commands are queued to the page's sixteen workers, one per controller number,
+// each on a thread of its own (started with inherited priority and stopped when the page
+// goes). Calls to one worker run in the order queued.
 #include "layout/controllerdiscovery.h"
 #include "layout/controllersetup.h"
 
@@ -40,7 +44,10 @@ public:
     ~Controller_view() override;
 
     // ---- operations of the page ---------------------------------------------------
-    void init_controller_block();              // runs discovery and rebuilds the list
+    void init_controller_block();              // starts discovery; the list is rebuilt when it ends
+    // Whether a discovery is under way; waits for it (and rebuilds the list) when asked.
+    bool scanning() const;
+    void waitForScan();
     void init_device_view();                   // the five port buttons
     void set_box(int slot);                    // shows a box's ports
     bool compare_connect(int slot);            // true (and the warning shown) when the number is repeated
@@ -77,6 +84,8 @@ public:
 signals:
     void controller_close();
     void set_brawnmem(int code);
+    // A discovery's result is shown (the list rebuilt).
+    void scanApplied();
 
 public slots:
     void edit_box(int shownIndex);
@@ -102,6 +111,9 @@ protected:
 private:
     enum class Warning { None, NotFound, Repeated };
 
+    // Rebuilds the list from a discovery's result, then runs what waited for it.
+    void applyScan(const lw::DiscoveryScan& scan);
+    void rebuildList(const lw::DiscoveryScan& scan);
     void clearList();
     void showWarning(Warning w);
     void updatePermissionNotice();
@@ -121,6 +133,11 @@ private:
     static int panelOf(int boxtype);
 
     std::unique_ptr<lw::ControllerDiscovery> discovery_;
+    lw::DiscoveryRunner* scanner_ = nullptr;
+    // After the next list is built: show the page unless the numbers clash (a rescan), open
+    // the canvas on a confirmed set-up (the virtual rig chosen).
+    bool showAfterScan_ = false;
+    bool completeAfterScan_ = false;
     lw::ControllerSetup setup_;
 
     QList<ControllerBox*> boxes_;

@@ -73,6 +73,68 @@ private:
 
 } // namespace
 
+DiscoveryRunner::DiscoveryRunner(ControllerDiscovery& discovery, QObject* parent)
+    : QObject(parent), discovery_(discovery), context_(new QObject) {
+    thread_.setObjectName(QStringLiteral("discovery"));
+    context_->moveToThread(&thread_);
+    connect(&thread_, &QThread::finished, context_, &QObject::deleteLater);
+    thread_.start();
+}
+
+DiscoveryRunner::~DiscoveryRunner() {
+    thread_.quit(); // a scan under way ends first; one only asked for is not started
+    thread_.wait();
+}
+
+void DiscoveryRunner::request() {
+    if (running_) {
+        again_ = true;
+        return;
+    }
+    start();
+}
+
+void DiscoveryRunner::start() {
+    running_ = true;
+    again_ = false;
+    QMetaObject::invokeMethod(
+        context_,
+        [this] {
+            DiscoveryScan scan = discovery_.scan();
+            {
+                std::lock_guard<std::mutex> lock(resultLock_);
+                result_ = std::move(scan);
+            }
+            resultReady_.notify_all();
+            QMetaObject::invokeMethod(this, &DiscoveryRunner::deliver, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void DiscoveryRunner::deliver() {
+    std::optional<DiscoveryScan> scan;
+    {
+        std::lock_guard<std::mutex> lock(resultLock_);
+        scan.swap(result_);
+    }
+    if (!scan) return; // already handed on by wait()
+    if (again_)
+        start(); // the next scan runs while this result is shown
+    else
+        running_ = false;
+    emit finished(*scan);
+}
+
+void DiscoveryRunner::wait() {
+    while (running_) {
+        {
+            std::unique_lock<std::mutex> lock(resultLock_);
+            resultReady_.wait(lock, [this] { return result_.has_value(); });
+        }
+        deliver();
+    }
+}
+
 std::unique_ptr<ControllerDiscovery> makeDeviceDiscovery() {
     return std::make_unique<DeviceDiscovery>();
 }

@@ -5,15 +5,22 @@
 // The page only talks to this, so it runs the same against real boxes, the virtual rig or
 // a scripted stand-in in the tests.
 //
-// Threads: every call comes from the GUI thread, except that selectPort runs on the worker
-// the page queues it to.
+// Threads: every call comes from the GUI thread, except scan(), which runs on the
+// discovery worker (DiscoveryRunner below), and selectPort, which runs on the worker the
+// page queues it to. The GUI thread never calls into a discovery while a scan runs, except
+// memoryModules and memoryModuleLeds, which touch no state that scan() touches.
 #include "timeline/lightproject.h"
 
+#include <QObject>
 #include <QStringList>
+#include <QThread>
 #include <QVector>
 
 #include <array>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 class sendcmdthread;
 
@@ -42,6 +49,43 @@ public:
     virtual bool enableVirtualRig() = 0;
     // Back to the USB stack from the virtual rig; true when the real hardware is in use.
     virtual bool enableRealHardware() { return !virtualRigActive(); }
+};
+
+// Runs scans on a worker thread of its own, one at a time, so that opening and probing
+// boxes never stalls the window (nor playback, which does not wait for the window).
+// request() starts a scan, or, while one runs, asks for one more after it: the requests
+// that come during a scan are served by one scan that starts after they came. Each result
+// reaches the GUI thread as finished(), in order.
+//
+// Threads: request(), wait() and busy() on the GUI thread (the runner's own); scan() on the
+// worker. The result passes under resultLock_.
+class DiscoveryRunner : public QObject {
+    Q_OBJECT
+public:
+    explicit DiscoveryRunner(ControllerDiscovery& discovery, QObject* parent = nullptr);
+    ~DiscoveryRunner() override; // waits for a scan under way
+
+    void request();
+    // A scan is under way or asked for.
+    bool busy() const { return running_; }
+    // Waits for the scans asked for so far, delivering each result (finished()) before it
+    // returns. For start-up, before the window shows, and for switching transports.
+    void wait();
+
+signals:
+    void finished(const lw::DiscoveryScan& scan);
+
+private:
+    void start();
+    void deliver(); // GUI thread: hands on a result that is ready
+    ControllerDiscovery& discovery_;
+    QThread thread_;
+    QObject* context_; // lives on thread_; scans are queued to it
+    bool running_ = false;
+    bool again_ = false;
+    std::mutex resultLock_;
+    std::condition_variable resultReady_;
+    std::optional<DiscoveryScan> result_;
 };
 
 // The adapter over the program's device code (registry, discovery, virtual rig).

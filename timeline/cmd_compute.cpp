@@ -10,7 +10,8 @@
 using namespace lw;
 
 cmd_compute::cmd_compute(LightProject& project, SenderThreads threads, QObject* parent)
-    : QObject(parent), project_(project) {
+    : QObject(parent), project_(project), clock_(new PlayClockDriver(this)) {
+    connect(clock_, &PlayClockDriver::frameDue, this, &cmd_compute::playFrame);
     for (int i = 0; i < SENDERS; ++i) {
         senders_[i] = new sendcmdthread(i);
         sendcmdthread* s = senders_[i];
@@ -30,6 +31,7 @@ cmd_compute::cmd_compute(LightProject& project, SenderThreads threads, QObject* 
 }
 
 cmd_compute::~cmd_compute() {
+    if (thread() == QThread::currentThread()) haltClock(); // else the owner halted it on its thread
     // Each sender's last event of ours says so through an atomic, waited for before its loop
     // is told to end (an event still queued when a loop ends would never run): that is what
     // orders the sender's work before the delete below for ThreadSanitizer, which cannot see
@@ -225,6 +227,81 @@ void cmd_compute::receive_frame(int x) {
             wakeDue_[i] = false;
             senders_[i]->wake();
         }
+}
+
+// ---- the play clock ------------------------------------------------------------------------
+
+void cmd_compute::startPlay(int x, int zoom) {
+    const unsigned run = run_.fetch_add(1, std::memory_order_acq_rel) + 1;
+    playX_.store(x, std::memory_order_release);
+    QMetaObject::invokeMethod(this, [this, x, zoom, run] { beginRun(x, zoom, run); }, Qt::QueuedConnection);
+}
+
+int cmd_compute::stopPlay() {
+    run_.fetch_add(1, std::memory_order_acq_rel); // a tick still to come stops its clock
+    // Nothing waiting for a sender plays on after Stop: the rings are emptied now, and again
+    // behind any step the playback thread has still to take.
+    stop_output();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            haltClock();
+            stop_output();
+        },
+        Qt::QueuedConnection);
+    return playX_.load(std::memory_order_acquire);
+}
+
+void cmd_compute::haltClock() {
+    clock_->stop();
+}
+
+void cmd_compute::beginRun(int x, int zoom, unsigned run) {
+    if (run != run_.load(std::memory_order_acquire)) return; // stopped or restarted since
+    runningRun_ = run;
+    lastEndRow_ = latestEndRow();
+    played_.store(0, std::memory_order_relaxed);
+    skipped_.store(0, std::memory_order_relaxed);
+    clock_->start(x, zoom); // plays x at once
+}
+
+int cmd_compute::latestEndRow() const {
+    int best = 0, bestEnd = -1;
+    const int rows = std::clamp(project_.deviceCount.load(), 0, MAX_ROWS);
+    for (int r = 0; r < rows; ++r) {
+        const LightProject::RowRead row = project_.readRow(r);
+        for (int j = 0; j < row->block_id; ++j) {
+            if (row->b_x2[j] >= bestEnd) {
+                bestEnd = row->b_x2[j];
+                best = r;
+            }
+        }
+    }
+    return best;
+}
+
+void cmd_compute::playFrame(int x) {
+    if (runningRun_ != run_.load(std::memory_order_acquire)) {
+        clock_->stop(); // Stop was pressed (or a new run asked for) since this run began
+        return;
+    }
+    const PlayClock::Stats& stats = clock_->clock().stats();
+    played_.store(long(stats.delivered), std::memory_order_relaxed);
+    skipped_.store(long(stats.skipped), std::memory_order_relaxed);
+    int end = 0;
+    {
+        const LightProject::RowRead r = project_.readRow(lastEndRow_);
+        end = r->b_x2[std::max(0, r->block_id - 1)];
+    }
+    if (x >= end) { // the show loops from the beginning; the next tick plays the origin
+        clock_->restart(TIMELINE_ORIGIN_X);
+        playX_.store(TIMELINE_ORIGIN_X, std::memory_order_release);
+        emit looped();
+        return;
+    }
+    playX_.store(x, std::memory_order_release);
+    emit send_frame(x);
+    receive_frame(x);
 }
 
 void cmd_compute::timerframe() {

@@ -1,10 +1,18 @@
 #pragma once
-// The playback driver: for a play-line position it decides, row by row, which block is
-// under the line and tells the command senders through the signal of the row's family.
+// The playback driver: it owns the play clock, and for every play-line position it decides,
+// row by row, which block is under the line and tells the command senders through the
+// signal of the row's family.
 //
 // Threads:
-//  * cmd_compute lives on the playback thread (TimeBar moves it there). receive_frame and
-//    the other slots run there, queued from the GUI thread.
+//  * cmd_compute lives on the playback thread (TimeBar moves it there). The play clock
+//    ticks there, on absolute deadlines, and each tick decides its frame at once: nothing on
+//    that path waits for the GUI thread, so a busy or blocked window skips no frame.
+//    receive_frame (scrubbing) and the other slots run there too, queued from the GUI thread.
+//  * startPlay, stopPlay and playPosition are called from the GUI thread. They share with the
+//    clock only atomics: run_ (bumped by every start and stop; a tick of an older run stops
+//    its clock instead of playing) and playX_ (the position last played, which the GUI reads
+//    at its own rate to move the red line). The clock itself (clock_, runningRun_,
+//    lastEndRow_) is the playback thread's alone.
 //  * assign_row, set_block_led, send_select_cmd and release_rows are called directly from
 //    the GUI thread. set_block_led's preview reaches the sender through its call ring, as
 //    the frames do (the ring takes calls from both threads under its own lock).
@@ -25,6 +33,7 @@
 // walk of a row. receive_frame allocates nothing of its own; posting a queued signal
 // allocates inside Qt.
 #include "timeline/lightproject.h"
+#include "timeline/playclock.h"
 #include "timeline/previewbuffer.h"
 #include "timeline/rowwalk.h"
 
@@ -67,6 +76,23 @@ public:
     // thread, which initialises the lighting service with it.
     void setbrawnmem(int code);
 
+    // ---- the play clock ------------------------------------------------------------------
+    // GUI thread: play from x at a zoom (also while playing: a new run from x). The first
+    // frame is x itself, played as soon as the playback thread takes the request.
+    void startPlay(int x, int zoom);
+    // GUI thread: the clock stops before its next tick and every frame call still waiting
+    // for a sender is dropped. Returns the position last played.
+    int stopPlay();
+    // The playback thread: stops the clock's timer now (the owner calls it there, blocking,
+    // before the thread ends).
+    void haltClock();
+    // Any thread: where the play line is, the x of the frame last played (or the start of
+    // the run until its first frame).
+    int playPosition() const { return playX_.load(std::memory_order_acquire); }
+    // Any thread: frames played and skipped by late ticks since the last startPlay.
+    long framesPlayed() const { return played_.load(std::memory_order_relaxed); }
+    long framesSkipped() const { return skipped_.load(std::memory_order_relaxed); }
+
     sendcmdthread* sender(int index) const;
     // The senders' live preview: the newest colours of each row, for the GUI to take.
     lw::PreviewBuffer& preview() { return preview_; }
@@ -79,6 +105,10 @@ public:
     const RowSend& rowState(int row) const { return rows_[row]; }
 
 signals:
+    // Each frame the clock plays, on the playback thread, just before it is decided.
+    void send_frame(int x);
+    // The line reached the end of the latest block and the show starts again at the origin.
+    void looped();
     void send_cmd(int box, int port, int blockId, int on, int motion);
     void send_cmd36(int box, int port, int blockId, int on, int motion);
     void send_cmdtemp(int box, int port, int blockId, int on, int motion);
@@ -99,8 +129,14 @@ public slots:
     // port plays on after Stop. Queued from the GUI thread behind the last frame; also safe
     // to call directly from any thread.
     void stop_output();
+    // One tick of the play clock at x (the playback thread): the show loops at the end of
+    // the latest block, any other x is played.
+    void playFrame(int x);
 
 private:
+    void beginRun(int x, int zoom, unsigned run);
+    // The row whose last block ends latest (ties to the later row).
+    int latestEndRow() const;
     void emitFor(int family, int box, int port, int blockId, int on, int motion);
     // Hands one frame call to the sender of index alone: into its call queue (woken at the
     // end of the step), or at once when the sender lives on the calling thread.
@@ -111,6 +147,12 @@ private:
     lw::PreviewBuffer preview_;
     RowSend rows_[lw::MAX_ROWS];
     bool wakeDue_[SENDERS] = {}; // playback thread only
+    lw::PlayClockDriver* clock_;  // a child: on the playback thread with this object
+    std::atomic<unsigned> run_{0};
+    unsigned runningRun_ = 0; // the run the clock plays (playback thread)
+    int lastEndRow_ = 0;      // playback thread
+    std::atomic<int> playX_{lw::TIMELINE_ORIGIN_X};
+    std::atomic<long> played_{0}, skipped_{0};
     sendcmdthread* senders_[SENDERS] = {};
     std::unique_ptr<QThread> threads_[SENDERS];
 };

@@ -33,7 +33,7 @@ bool PlayClock::tick(qint64 nowNs, int* x) {
     return true;
 }
 
-PlayClockDriver::PlayClockDriver(QObject* parent) : QObject(parent) {
+PlayClockDriver::PlayClockDriver(QObject* parent) : QObject(parent), timer_(this) {
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &PlayClockDriver::onTimeout);

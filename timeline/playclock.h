@@ -6,7 +6,8 @@
 //
 // PlayClock is the arithmetic alone (fed with elapsed times, so it is tested without a
 // timer). PlayClockDriver runs it from a precise single-shot QTimer re-armed for the next
-// deadline after every tick. Both live on the GUI thread; nothing on the tick path
+// deadline after every tick. Both live on the playback thread, inside cmd_compute, where the
+// frames are decided: the window's work never delays a tick. Nothing on the tick path
 // allocates.
 #include "timeline/lightproject.h"
 
@@ -77,7 +78,7 @@ private:
     void arm();
 
     QElapsedTimer elapsed_;
-    QTimer timer_;
+    QTimer timer_; // a child of the driver, so that it moves to the driver's thread with it
     PlayClock clock_;
 };
 

@@ -77,7 +77,9 @@ TimeBar::TimeBar(LightProject& project, QWidget* parent)
 }
 
 TimeBar::~TimeBar() {
-    editor_.clock().stop();
+    if (editor_.isPlaying()) editor_.pushstop();
+    // The clock's timer is stopped on its own thread before that thread ends.
+    QMetaObject::invokeMethod(playback_, &cmd_compute::haltClock, Qt::BlockingQueuedConnection);
     playbackThread_.quit();
     playbackThread_.wait();
     delete playback_; // its thread has ended; it stops the senders' threads

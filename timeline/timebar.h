@@ -8,9 +8,11 @@
 // the model's tables.
 //
 // Threads: TimeBar and its editor live on the GUI thread. TimeBar creates cmd_compute, moves
-// it to the playback thread it owns and starts that thread; send_frame and send_move_frame
-// reach cmd_compute::receive_frame queued. The destructor stops the playback thread (and,
-// through cmd_compute, the senders' threads).
+// it to the playback thread it owns and starts that thread; the play clock ticks there.
+// send_frame and send_move_frame reach cmd_compute::receive_frame queued. While playing, the
+// red line follows the clock's position at the editor's own rate. The destructor stops the
+// clock on its thread, then the playback thread (and, through cmd_compute, the senders'
+// threads).
 //
 // The live preview: the senders publish the newest colours of each row into the playback
 // driver's preview buffer; TimeBar takes the changed rows at most once per display frame

@@ -62,7 +62,8 @@ TimelineEditor::TimelineEditor(LightProject& project, QObject* parent)
     clipboard_.reserve(CLIPBOARD_CAPACITY);
     recovery_.reserve(RECOVERY_CAPACITY);
     lineX_ = project_.redLineX.load();
-    connect(&clock_, &PlayClockDriver::frameDue, this, &TimelineEditor::framemove);
+    lineTimer_.setInterval(PLAY_LINE_REFRESH_MS);
+    connect(&lineTimer_, &QTimer::timeout, this, &TimelineEditor::followClock);
 }
 
 // ---- rows, marks, helpers --------------------------------------------------------------------
@@ -498,7 +499,7 @@ void TimelineEditor::change_block_size(int direction, int newZoom) {
     project_.zoom = newZoom;
     project_.scale = newZoom;
     set_line_pos(map(lineX_));
-    if (playing_) clock_.start(lineX_, newZoom); // the clock steps by the new zoom from here
+    if (playing_ && playback_) playback_->startPlay(lineX_, newZoom); // steps by the new zoom from here
     for (int r = 0; r < MAX_ROWS; ++r)
         emit rowChanged(r);
 }
@@ -770,21 +771,6 @@ bool TimelineEditor::moveSelected(int x) {
 
 // ---- playback --------------------------------------------------------------------------------------
 
-int TimelineEditor::lastEndRow() const {
-    int best = 0, bestEnd = -1;
-    const int rows = std::clamp(project_.deviceCount.load(), 0, MAX_ROWS);
-    for (int r = 0; r < rows; ++r) {
-        const LightProject::RowRead row = project_.readRow(r);
-        for (int j = 0; j < row->block_id; ++j) {
-            if (row->b_x2[j] >= bestEnd) {
-                bestEnd = row->b_x2[j];
-                best = r;
-            }
-        }
-    }
-    return best;
-}
-
 void TimelineEditor::pushstart() {
     stopped_ = false;
     pushsave();
@@ -793,49 +779,37 @@ void TimelineEditor::pushstart() {
     for (int r = 0; r < MAX_ROWS && !anyBlock; ++r)
         anyBlock = project_.blockCount(r) > 1;
     if (!hasContent_ || playing_ || !anyBlock) return;
-    recomputeLastEnd_ = true;
     playing_ = true;
-    clock_.start(lineX_, project_.zoom.load());
+    if (playback_) {
+        playback_->startPlay(lineX_, project_.zoom.load());
+        lineTimer_.start();
+    }
 }
 
 void TimelineEditor::pushstop() {
+    int at = lineX_;
     if (!stopped_) {
-        clock_.stop();
+        lineTimer_.stop();
+        if (playback_ && playing_) at = playback_->stopPlay(); // where the clock stopped
         playing_ = false;
         stopped_ = true;
-        recomputeLastEnd_ = true;
-        if (playback_) {
-            // Nothing waiting for a sender plays on after Stop: the rings are emptied now,
-            // and again behind any step the playback thread has still to take.
-            playback_->stop_output();
-            QMetaObject::invokeMethod(playback_, "stop_output", Qt::QueuedConnection);
-        }
     }
-    set_line_pos(snapToGrid(lineX_, project_.zoom.load()));
+    set_line_pos(snapToGrid(at, project_.zoom.load()));
+}
+
+void TimelineEditor::followClock() {
+    if (!playing_ || !playback_) return;
+    const int x = playback_->playPosition();
+    if (x != lineX_) set_line_pos(x);
 }
 
 void TimelineEditor::framemove(int x) {
-    if (recomputeLastEnd_) {
-        lastEndRow_ = lastEndRow();
-        recomputeLastEnd_ = false;
-    }
-    int end = 0;
-    {
-        const LightProject::RowRead r = project_.readRow(lastEndRow_);
-        end = r->b_x2[std::max(0, r->block_id - 1)];
-    }
-    if (x >= end) { // the show loops from the beginning
-        clock_.restart(TIMELINE_ORIGIN_X);
-        set_line_pos(TIMELINE_ORIGIN_X);
-        return;
-    }
     set_line_pos(x);
     emit send_frame(x);
 }
 
 void TimelineEditor::frame_timer() {
     const int x = lineX_ + 2 * project_.zoom.load();
-    set_line_pos(x);
     framemove(x);
     qDebug() << "timee" << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
 }

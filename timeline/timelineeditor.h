@@ -1,8 +1,13 @@
 #pragma once
 // The timeline editor without widgets: the rules by which blocks are created, committed,
 // selected, resized, moved, deleted and rescaled, the undo steps, the clipboard and the
-// recovery store, the red line and the play clock. It works on a LightProject so that each
-// test gives it a fresh model; TimeBar is its view and forwards the user's gestures to it.
+// recovery store, the red line and playing. It works on a LightProject so that each test
+// gives it a fresh model; TimeBar is its view and forwards the user's gestures to it.
+//
+// Playing: the play clock ticks on the playback thread (cmd_compute). The editor starts and
+// stops it and, while it plays, moves the red line to the clock's position every
+// PLAY_LINE_REFRESH_MS from a timer of its own: a window that is busy shows the line late,
+// and the frames still go out on time.
 //
 // Threads: the editor and everything it owns live on the GUI thread. It writes a row's
 // block tables under that row's write lock for the whole of an edit and the row's block
@@ -13,10 +18,10 @@
 // Which box and port hold a row's colours: the row's RowInfo (filled by setRowInfo,
 // save_color and openproject); before any of those, the row's DeviceRecord.
 #include "timeline/lightproject.h"
-#include "timeline/playclock.h"
 
 #include <QObject>
 #include <QPoint>
+#include <QTimer>
 
 #include <array>
 #include <vector>
@@ -26,6 +31,7 @@ class cmd_compute;
 namespace lw {
 
 constexpr int DEVICE_TYPE_NONE = 100; // a block that belongs to no device paints nothing
+constexpr int PLAY_LINE_REFRESH_MS = FRAME_MS; // how often the red line follows the clock
 
 // Nearest point of the two-frame grid (2 * zoom pixels from the origin); a tie goes to the
 // lower point; never below the origin.
@@ -155,11 +161,14 @@ public:
     // ---- playback ------------------------------------------------------------------------
     void pushstart();
     void pushstop();
-    void framemove(int x); // a clock tick at x
+    // A frame at x asked for by the GUI thread: the line moves there and send_frame(x) goes
+    // to the playback thread. (The play clock itself ticks on the playback thread.)
+    void framemove(int x);
     void frame_timer();
     bool isPlaying() const { return playing_; }
     bool hasContent() const { return hasContent_; }
-    PlayClockDriver& clock() { return clock_; }
+    // The red line follows the clock while this runs.
+    bool lineFollowsClock() const { return lineTimer_.isActive(); }
 
     // ---- the effect templates' path (timeline/templates.h) -----------------------------------
     // A template lays down a run of blocks as one edit. templateBlock creates a block of
@@ -213,7 +222,7 @@ private:
     RowSnapshot takeSnapshot(int row) const;
     void restoreSnapshot(const RowSnapshot& s);
     void deleteSelected(int row);
-    int lastEndRow() const;
+    void followClock();
     // Shows the row's block under the red line on the LED maps (black when there is none).
     void showBlockUnderLine(int row);
 
@@ -238,12 +247,10 @@ private:
     std::vector<ClipEntry> clipboard_, recovery_;
     int copyRow_ = -1;
 
-    PlayClockDriver clock_;
+    QTimer lineTimer_;
     bool playing_ = false;
     bool stopped_ = true;
     bool hasContent_ = false;
-    bool recomputeLastEnd_ = true;
-    int lastEndRow_ = 0;
 };
 
 } // namespace lw

@@ -706,48 +706,84 @@ private slots:
     // ---- playback decisions of the editor --------------------------------------------------------
 
     void playWithoutBlocksDoesNothing() {
-        QSignalSpy frames(ed.get(), &TimelineEditor::send_frame);
+        cmd_compute cmd(*p, cmd_compute::SenderThreads::Caller);
+        ed->setPlayback(&cmd);
+        QSignalSpy frames(&cmd, &cmd_compute::send_frame);
         ed->pushstart();
         QVERIFY(!ed->isPlaying());
         paintAll(0, {5, 55});
         ed->deleteblock(); // content was made, but no block is left
         ed->pushstart();
         QVERIFY(!ed->isPlaying());
-        QVERIFY(!ed->clock().isRunning());
+        QVERIFY(!ed->lineFollowsClock());
+        QTest::qWait(3 * FRAME_MS);
         QCOMPARE(frames.count(), 0);
+        ed->setPlayback(nullptr);
     }
 
+    // The clock ticks inside the playback driver (here on this thread); the editor's line
+    // follows it. playFrame is called by hand to reach the loop point without waiting a second.
     void playLoopsAtTheEndOfTheLatestBlock() {
+        cmd_compute cmd(*p, cmd_compute::SenderThreads::Caller);
+        ed->setPlayback(&cmd);
         registerRow(1, 0, 1, 6);
         registerRow(2, 0, 2, 6);
         paintAll(0, {5, 55});
         paintAll(1, {5, 105});
         paintAll(2, {5, 105}); // same end as row 1: the later row is the one watched
-        QSignalSpy frames(ed.get(), &TimelineEditor::send_frame);
+        QSignalSpy frames(&cmd, &cmd_compute::send_frame);
+        QSignalSpy loops(&cmd, &cmd_compute::looped);
         ed->set_line_pos(5);
         ed->pushstart();
         QVERIFY(ed->isPlaying());
-        QCOMPARE(frames.count(), 1); // the line where it stands is the first frame
+        QVERIFY(ed->lineFollowsClock());
+        // Each tick of the clock halts it, so that the ticks below come by hand.
+        connect(&cmd, &cmd_compute::send_frame, &cmd, &cmd_compute::haltClock);
+        QTRY_COMPARE(frames.count(), 1); // the line where it stands is the first frame
         QCOMPARE(frames.first().first().toInt(), 5);
-        ed->framemove(104);
-        QCOMPARE(frames.count(), 2);
-        QCOMPARE(ed->lineX(), 104);
-        ed->framemove(105);
-        QCOMPARE(frames.count(), 2); // the end itself is not played
-        QCOMPARE(ed->lineX(), 5);
+        cmd.playFrame(104);
+        QCOMPARE(frames.last().first().toInt(), 104);
+        QCOMPARE(cmd.playPosition(), 104);
+        QTRY_COMPARE(ed->lineX(), 104); // the line follows at the editor's own rate
+        const int before = frames.count();
+        cmd.playFrame(105);
+        QCOMPARE(frames.count(), before); // the end itself is not played
+        QCOMPARE(loops.count(), 1);
+        QCOMPARE(cmd.playPosition(), 5);
+        QTRY_COMPARE(ed->lineX(), 5);
         QVERIFY(ed->isPlaying());
-        QVERIFY(ed->clock().isRunning());
-        QCOMPARE(ed->clock().clock().startX(), 5);
-        QCOMPARE(ed->clock().clock().lastFrame(), -1); // the next tick plays x = 5 again
-        p->writeRow(2)->b_x2[1] = 95;                  // edits while playing are seen after a stop
+        QTRY_COMPARE(frames.count(), before + 1); // the loop re-armed the clock: the origin again
+        QCOMPARE(frames.last().first().toInt(), 5);
+        p->writeRow(2)->b_x2[1] = 95; // edits while playing are seen after a stop
         ed->pushstop();
         QVERIFY(!ed->isPlaying());
+        QVERIFY(!ed->lineFollowsClock());
+        const int stopped = frames.count();
         ed->pushstart();
-        ed->framemove(100);
-        QCOMPARE(ed->lineX(), 100);
-        ed->framemove(105);
-        QCOMPARE(ed->lineX(), 5);
+        QTRY_COMPARE(frames.count(), stopped + 1);
+        cmd.playFrame(100);
+        QCOMPARE(cmd.playPosition(), 100);
+        cmd.playFrame(105);
+        QCOMPARE(cmd.playPosition(), 5);
+        QCOMPARE(loops.count(), 2);
         ed->pushstop();
+        ed->setPlayback(nullptr);
+    }
+
+    // Stop takes the line to the grid point nearest to where the clock was.
+    void stopSnapsWhereTheClockStopped() {
+        cmd_compute cmd(*p, cmd_compute::SenderThreads::Caller);
+        ed->setPlayback(&cmd);
+        paintAll(0, {5, 305});
+        ed->set_line_pos(5);
+        ed->pushstart();
+        QTRY_VERIFY(cmd.framesPlayed() > 0);
+        cmd.haltClock();
+        cmd.playFrame(110);
+        QCOMPARE(cmd.playPosition(), 110); // 3 past the grid point 107 at zoom 1: the next point, 111
+        ed->pushstop();
+        QCOMPARE(ed->lineX(), 109);
+        ed->setPlayback(nullptr);
     }
 };
 
