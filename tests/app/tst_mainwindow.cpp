@@ -133,6 +133,7 @@ private slots:
             QCOMPARE(page->warningView()->message(), QString("Could not search controller."));
             QVERIFY(!page->realHardwareButton()->isVisible());
             QTest::mouseClick(page->warningView()->virtualRigButton(), Qt::LeftButton);
+            page->waitForScan();
             QCOMPARE(fanIniValue(lw::VIRTUAL_RIG_KEY), QString("default"));
             QVERIFY(page->realHardwareButton()->isVisible());
             QVERIFY(page->isVisible()); // nothing confirmed yet: the page asks
@@ -157,6 +158,7 @@ private slots:
             QVERIFY(page->isVisible());
             QVERIFY(page->realHardwareButton()->isVisible());
             QTest::mouseClick(page->realHardwareButton(), Qt::LeftButton);
+            page->waitForScan();
             QCOMPARE(fanIniValue(lw::VIRTUAL_RIG_KEY), QString("0"));
             QTRY_VERIFY(page->warningView()->isVisible());
             QCOMPARE(page->warningView()->message(), QString("Could not search controller."));
@@ -169,6 +171,7 @@ private slots:
             Controller_view* page = w.controllerView();
             QTRY_VERIFY(page->warningView()->isVisible());
             QTest::mouseClick(page->warningView()->virtualRigButton(), Qt::LeftButton);
+            page->waitForScan();
             QVERIFY(!page->isVisible());
             QVERIFY(w.canvas()->rowCount() > 0);
         }

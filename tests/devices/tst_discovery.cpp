@@ -73,22 +73,34 @@ private slots:
         QCOMPARE(rig->stats(4, 3).opens, 0L);
     }
 
-    // Every discovery replaces the handles and closes the ones replaced; a box that left
-    // keeps no handle and no flag.
-    void rediscoveryClosesReplacedHandles() {
+    // A rediscovery keeps the boxes that are open and still there (their senders play on);
+    // a box marked stale (plugged again, or a transfer to it failed) is opened anew and the
+    // replaced handle closed; a box that left keeps no handle and no flag.
+    void rediscoveryKeepsOpenBoxesAndReplacesStaleOnes() {
         DeviceRegistry registry;
         VirtualRig* rig = useRig(registry, {{1, 0}, {3, 1}});
         for (int i = 0; i < 3; ++i)
             discoverBoxes(registry, false);
-        QCOMPARE(rig->stats(1, 0).opens, 3L);
+        QCOMPARE(rig->stats(1, 0).opens, 1L);
+        QCOMPARE(rig->stats(1, 0).probes, 1L);
+        QCOMPARE(rig->stats(3, 1).opens, 1L);
+        registry.markBoxStale(0);
+        discoverBoxes(registry, false);
+        QCOMPARE(rig->stats(1, 0).opens, 2L);
         QCOMPARE(rig->stats(1, 0).openHandles, 1L);
-        QCOMPARE(rig->stats(3, 1).openHandles, 1L);
+        QCOMPARE(rig->stats(3, 1).opens, 1L);
+        QVERIFY(!registry.stale(1, 0));
         rig->unplug(1, 0);
         discoverBoxes(registry, false);
         QCOMPARE(rig->stats(1, 0).openHandles, 0L);
         QVERIFY(!registry.hasHandle(1, 0));
         QVERIFY(!registry.connected(1, 0));
         QVERIFY(registry.connected(3, 1));
+        // Plugged in again, unseen by any hot-plug event: the box is found and opened.
+        rig->replug(1, 0);
+        discoverBoxes(registry, false);
+        QVERIFY(registry.connected(1, 0));
+        QCOMPARE(rig->stats(1, 0).openHandles, 1L);
     }
 
     // The keyboard is opened and initialised only when the user configured it.

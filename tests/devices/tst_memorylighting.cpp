@@ -471,6 +471,7 @@ private slots:
         QVERIFY(!page.findChild<QCheckBox*>("17"));
         QVERIFY(page.warningView()->isVisible());
         QTest::mouseClick(page.warningView()->virtualRigButton(), Qt::LeftButton);
+        page.waitForScan();
         auto* check = page.findChild<QCheckBox*>("17");
         QVERIFY(check && check->isVisible() && check->isChecked());
         QVERIFY(page.findChild<QLabel*>("brawnmem_image")->isVisible());

@@ -187,8 +187,9 @@ private slots:
         QCOMPARE(long(frames) + f.registry.framesSkipped.load(), calls.load());
     }
 
-    // Discovery replacing the handle of a box that a sender is playing: every replaced handle
-    // is closed, the sender never writes through a closed one, and output resumes after.
+    // Discovery replacing the handle of a box that a sender is playing (the box was plugged
+    // in again each time): every replaced handle is closed, the sender never writes through
+    // a closed one, and output resumes after.
     void rediscoveryDuringPlayback() {
         SenderFixture f(0);
         auto rig = std::make_unique<VirtualRig>(std::vector<VirtualBoxSpec>{{4, 0}}, false);
@@ -197,8 +198,10 @@ private slots:
         discoverBoxes(f.registry, false);
         f.paint(0, 0, 1, 0, 9, 9, 9);
         std::thread sender = play(f.sender, 4, 0, 0, 1, 2000);
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < 20; ++i) {
+            f.registry.markBoxStale(0);
             discoverBoxes(f.registry, false);
+        }
         sender.join();
         const long before = vr->stats(4, 0).reports;
         play(f.sender, 4, 0, 0, 1, 10).join();

@@ -78,8 +78,10 @@ int main(int argc, char* argv[]) {
         shoot(*page, out + "/none.png");
         d->next.notPermitted = QStringList{QStringLiteral("264A:2135 /dev/hidraw3")};
         page->rescan_function();
+        page->waitForScan();
         shoot(*page, out + "/none-refused.png");
         page->use_virtual_rig();
+        page->waitForScan();
         shoot(*page, out + "/none-then-rig.png");
     }
     {
@@ -116,6 +118,7 @@ int main(int argc, char* argv[]) {
         d->next.notPermitted = QStringList{QStringLiteral("264A:2262 /dev/hidraw7")};
         d->next.keyboard = true;
         page->flash_cmd();
+        page->waitForScan();
         shoot(*page, out + "/sixteen-keyboard-refused.png");
     }
     return 0;

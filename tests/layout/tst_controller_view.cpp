@@ -160,6 +160,7 @@ private slots:
         QVERIFY(!page->warningView()->isVisible());
         // A rebuild lists the same controllers once.
         page->flash_cmd();
+        page->waitForScan();
         QCOMPARE(page->controllerBoxes().size(), 9);
         QCOMPARE(page->findChildren<QCheckBox*>().size(), 9);
         // Clicking another controller selects it.
@@ -194,6 +195,7 @@ private slots:
 
         d->next.notPermitted = QStringList{"264A:2135 /dev/hidraw3"};
         QTest::mouseClick(w->rescanButton(), Qt::LeftButton);
+        page->waitForScan();
         QCOMPARE(d->scans, 2);
         QVERIFY(w->permissionNotice().contains("264A:2135 /dev/hidraw3"));
         QVERIFY(w->permissionNotice().contains("not allowed"));
@@ -201,6 +203,7 @@ private slots:
 
         d->rigScan.present[0][FAMILY_36] = d->rigScan.present[1][FAMILY_180] = true;
         QTest::mouseClick(w->virtualRigButton(), Qt::LeftButton);
+        page->waitForScan();
         QCOMPARE(d->rigEnables, 1);
         QCOMPARE(page->controllerBoxes().size(), 2);
         QVERIFY(!w->isVisible());
@@ -279,6 +282,7 @@ private slots:
         d->present(2, FAMILY_180);
         d->present(5, FAMILY_36);
         page->flash_cmd();
+        page->waitForScan();
         QCOMPARE(page->controllerBoxes().size(), 4);
         QCOMPARE(page->setup().box(0).positions[1], 5);
         QCOMPARE(page->setup().box(1).codes[0], 1);
