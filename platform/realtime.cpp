@@ -58,7 +58,9 @@ std::atomic<pid_t> realtimeThreads[REALTIME_MAX_THREADS];
 std::atomic<bool> overran{false};
 std::atomic<bool> failureLogged{false};
 
-pid_t currentTid() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+pid_t currentTid() {
+    return static_cast<pid_t>(::syscall(SYS_gettid));
+}
 
 // SIGXCPU: a real-time thread reached the soft CPU limit. Every real-time thread goes back to
 // normal scheduling before the hard limit can kill the process. Only async-signal-safe calls.
@@ -69,19 +71,18 @@ extern "C" void onCpuLimit(int) {
     ::sched_setscheduler(0, SCHED_OTHER, &normal);
     for (auto& entry : realtimeThreads) {
         const pid_t tid = entry.load();
-        if (tid != 0)
-            ::sched_setscheduler(tid, SCHED_OTHER, &normal);
+        if (tid != 0) ::sched_setscheduler(tid, SCHED_OTHER, &normal);
     }
-    static const char line[] = "Real-time playback thread used up its CPU time limit; playback threads run at "
-                               "normal priority from now on\n";
+    static const char line[] =
+        "Real-time playback thread used up its CPU time limit; playback threads run at "
+        "normal priority from now on\n";
     ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
     (void)written;
 }
 
 void installCpuLimitHandler() {
     struct sigaction current {};
-    if (::sigaction(SIGXCPU, nullptr, &current) != 0)
-        return;
+    if (::sigaction(SIGXCPU, nullptr, &current) != 0) return;
     if ((current.sa_flags & SA_SIGINFO) || (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN))
         return; // a handler already set up stays in charge
     struct sigaction action {};
@@ -93,9 +94,8 @@ void installCpuLimitHandler() {
 
 // One property of the service, as a 64-bit integer; false with the reason in why otherwise.
 bool readProperty(const QDBusConnection& bus, const QString& name, qint64* value, QString* why) {
-    QDBusMessage get = QDBusMessage::createMethodCall(RTKIT_SERVICE, RTKIT_PATH,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        RTKIT_SERVICE, RTKIT_PATH, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << RTKIT_INTERFACE << name;
     const QDBusMessage reply = bus.call(get, QDBus::Block, REALTIME_CALL_TIMEOUT_MS);
     if (reply.type() != QDBusMessage::ReplyMessage) {
@@ -115,7 +115,8 @@ bool readProperty(const QDBusConnection& bus, const QString& name, qint64* value
         *why = QStringLiteral("RealtimeKit's %1 is not an integer").arg(name);
         return false;
     }
-    if (v.userType() == QMetaType::ULongLong && v.toULongLong() > quint64(std::numeric_limits<qint64>::max())) {
+    if (v.userType() == QMetaType::ULongLong &&
+        v.toULongLong() > quint64(std::numeric_limits<qint64>::max())) {
         *why = QStringLiteral("RealtimeKit's %1 is out of range").arg(name);
         return false;
     }
@@ -156,7 +157,8 @@ Offer readOffer() {
         !readProperty(bus, QStringLiteral("RTTimeUSecMax"), &rttimeMax, &offer.why))
         return offer;
     if (maxPriority < 1 || maxPriority > 99) {
-        offer.why = QStringLiteral("RealtimeKit offers no usable priority (MaxRealtimePriority %1)").arg(maxPriority);
+        offer.why =
+            QStringLiteral("RealtimeKit offers no usable priority (MaxRealtimePriority %1)").arg(maxPriority);
         return offer;
     }
     if (rttimeMax < 1) {
@@ -166,8 +168,7 @@ Offer readOffer() {
     offer.maxPriority = static_cast<qint32>(maxPriority);
     offer.minNice = static_cast<qint32>(std::clamp<qint64>(minNice, -20, 19));
     offer.rttimeMaxUs = rttimeMax;
-    if (!limitRealtimeCpu(rttimeMax, &offer.why))
-        return offer;
+    if (!limitRealtimeCpu(rttimeMax, &offer.why)) return offer;
     installCpuLimitHandler();
     offer.usable = true;
     return offer;
@@ -188,7 +189,8 @@ Offer waitForOffer() {
             s.ready.notify_all();
         }).detach();
     }
-    if (!slot.ready.wait_for(lock, std::chrono::milliseconds(REALTIME_BUS_WAIT_MS), [&] { return slot.done; })) {
+    if (!slot.ready.wait_for(lock, std::chrono::milliseconds(REALTIME_BUS_WAIT_MS),
+                             [&] { return slot.done; })) {
         Offer late;
         late.why = QStringLiteral("the system bus did not answer within %1 ms").arg(REALTIME_BUS_WAIT_MS);
         return late;
@@ -198,8 +200,9 @@ Offer waitForOffer() {
 
 bool fail(const char* threadName, const QString& why) {
     if (!failureLogged.exchange(true))
-        qWarning().noquote() << QStringLiteral("Real-time scheduling not granted to the %1 thread: %2; playback "
-                                               "runs at normal priority")
+        qWarning().noquote() << QStringLiteral(
+                                    "Real-time scheduling not granted to the %1 thread: %2; playback "
+                                    "runs at normal priority")
                                     .arg(QString::fromUtf8(threadName), why);
     return false;
 }
@@ -207,8 +210,7 @@ bool fail(const char* threadName, const QString& why) {
 int claimEntry(pid_t tid) {
     for (int i = 0; i < REALTIME_MAX_THREADS; ++i) {
         pid_t expected = 0;
-        if (realtimeThreads[i].compare_exchange_strong(expected, tid))
-            return i;
+        if (realtimeThreads[i].compare_exchange_strong(expected, tid)) return i;
     }
     return -1;
 }
@@ -216,15 +218,13 @@ int claimEntry(pid_t tid) {
 } // namespace
 
 bool requestRealtimeForCurrentThread(const char* threadName) {
-    if (!threadName)
-        threadName = "unnamed";
+    if (!threadName) threadName = "unnamed";
     const QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() == app->thread())
         return fail(threadName, QStringLiteral("asked on the GUI thread"));
 
     const Offer offer = waitForOffer();
-    if (!offer.usable)
-        return fail(threadName, offer.why);
+    if (!offer.usable) return fail(threadName, offer.why);
     if (overran.load())
         return fail(threadName, QStringLiteral("a real-time thread used up its CPU time limit earlier"));
 
@@ -234,16 +234,19 @@ bool requestRealtimeForCurrentThread(const char* threadName) {
         return fail(threadName, QStringLiteral("more than %1 threads asked").arg(REALTIME_MAX_THREADS));
 
     const quint32 priority = std::min<quint32>(REALTIME_PRIORITY, static_cast<quint32>(offer.maxPriority));
-    QDBusMessage ask =
-        QDBusMessage::createMethodCall(RTKIT_SERVICE, RTKIT_PATH, RTKIT_INTERFACE, QStringLiteral("MakeThreadRealtime"));
+    QDBusMessage ask = QDBusMessage::createMethodCall(RTKIT_SERVICE, RTKIT_PATH, RTKIT_INTERFACE,
+                                                      QStringLiteral("MakeThreadRealtime"));
     ask << QVariant::fromValue<quint64>(static_cast<quint64>(tid)) << QVariant::fromValue<quint32>(priority);
     const QDBusMessage reply = QDBusConnection::systemBus().call(ask, QDBus::Block, REALTIME_CALL_TIMEOUT_MS);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         realtimeThreads[entry].store(0);
-        return fail(threadName, QStringLiteral("RealtimeKit refused (%1 %2)").arg(reply.errorName(), reply.errorMessage()));
+        return fail(
+            threadName,
+            QStringLiteral("RealtimeKit refused (%1 %2)").arg(reply.errorName(), reply.errorMessage()));
     }
-    qDebug().noquote() << QStringLiteral("requestRealtimeForCurrentThread: the %1 thread (%2) runs real-time at "
-                                         "priority %3 of %4, CPU limit %5 us")
+    qDebug().noquote() << QStringLiteral(
+                              "requestRealtimeForCurrentThread: the %1 thread (%2) runs real-time at "
+                              "priority %3 of %4, CPU limit %5 us")
                               .arg(QString::fromUtf8(threadName))
                               .arg(tid)
                               .arg(priority)

@@ -47,25 +47,31 @@ namespace {
 std::mutex outputMutex;
 
 void childMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type == QtDebugMsg || type == QtInfoMsg)
-        return;
+    if (type == QtDebugMsg || type == QtInfoMsg) return;
     std::lock_guard<std::mutex> lock(outputMutex);
     std::printf("warning %s\n", qPrintable(text));
     std::fflush(stdout);
 }
 
-// --child <threads> [overrun]: <threads> QThreads ask at once. With "overrun", each granted
+// --child <threads> [overrun|gui]: <threads> QThreads ask at once. With "overrun", each granted
 // thread then gets SIGXCPU, as the kernel sends it at the soft CPU limit, and one more thread
-// asks afterwards.
+// asks afterwards. With "gui", the main (GUI) thread asks first. With "settle", after "done"
+// the child waits for a line on its standard input (the test's sign that it has closed a silent
+// bus) and one more thread asks, which waits until the first contact with the bus has ended,
+// so that the child never exits while that contact is still under way.
 int runChild(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(childMessage);
     const int threads = argc > 2 ? std::atoi(argv[2]) : 1;
     const bool overrun = argc > 3 && std::strcmp(argv[3], "overrun") == 0;
+    const bool gui = argc > 3 && std::strcmp(argv[3], "gui") == 0;
+    const bool settle = argc > 3 && std::strcmp(argv[3], "settle") == 0;
 
     auto ask = [overrun](QSemaphore* ready, QSemaphore* go) {
-        ready->release();
-        go->acquire();
+        if (ready) {
+            ready->release();
+            go->acquire();
+        }
         QElapsedTimer timer;
         timer.start();
         const bool granted = lw::requestRealtimeForCurrentThread("test");
@@ -76,8 +82,7 @@ int runChild(int argc, char** argv) {
             std::printf("thread %ld %d %lld\n", tid, granted ? 1 : 0, static_cast<long long>(ms));
             std::fflush(stdout);
         }
-        if (overrun && granted)
-            ::pthread_kill(::pthread_self(), SIGXCPU);
+        if (overrun && granted) ::pthread_kill(::pthread_self(), SIGXCPU);
     };
     auto runRound = [&](int count) {
         QSemaphore ready, go;
@@ -91,17 +96,24 @@ int runChild(int argc, char** argv) {
         for (auto& w : workers)
             w->wait();
     };
+    if (gui) ask(nullptr, nullptr);
     runRound(threads);
-    if (overrun)
-        runRound(1);
+    if (overrun) runRound(1);
 
     rlimit limit{};
     ::getrlimit(RLIMIT_RTTIME, &limit);
-    std::lock_guard<std::mutex> lock(outputMutex);
-    std::printf("rttime %lld %lld\n", limit.rlim_cur == RLIM_INFINITY ? -1LL : static_cast<long long>(limit.rlim_cur),
-                limit.rlim_max == RLIM_INFINITY ? -1LL : static_cast<long long>(limit.rlim_max));
-    std::printf("done\n");
-    std::fflush(stdout);
+    {
+        std::lock_guard<std::mutex> lock(outputMutex);
+        std::printf("rttime %lld %lld\n",
+                    limit.rlim_cur == RLIM_INFINITY ? -1LL : static_cast<long long>(limit.rlim_cur),
+                    limit.rlim_max == RLIM_INFINITY ? -1LL : static_cast<long long>(limit.rlim_max));
+        std::printf("done\n");
+        std::fflush(stdout);
+    }
+    if (settle) {
+        char line[8];
+        if (std::fgets(line, sizeof line, stdin)) runRound(1);
+    }
     return 0;
 }
 
@@ -168,12 +180,11 @@ private:
     // The hard "Max realtime timeout" of /proc/<pid>/limits; -1 when unlimited or unreadable.
     static qlonglong hardRttimeOf(qint64 pid) {
         QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
-        if (!limits.open(QIODevice::ReadOnly))
-            return -1;
+        if (!limits.open(QIODevice::ReadOnly)) return -1;
         for (const QByteArray& line : limits.readAll().split('\n')) {
-            if (!line.startsWith("Max realtime timeout"))
-                continue;
-            const QList<QByteArray> fields = line.mid(int(strlen("Max realtime timeout"))).simplified().split(' ');
+            if (!line.startsWith("Max realtime timeout")) continue;
+            const QList<QByteArray> fields =
+                line.mid(int(strlen("Max realtime timeout"))).simplified().split(' ');
             bool ok = false;
             const qlonglong hard = fields.size() >= 2 ? fields.at(1).toLongLong(&ok) : -1;
             return ok ? hard : -1;
@@ -210,7 +221,8 @@ class TestRealtime : public QObject {
     void startDaemon() {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         QVERIFY2(!program.isEmpty(), "dbus-daemon is missing (package dbus-daemon, in scripts/packages.txt)");
-        daemon_.start(program, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+        daemon_.start(program, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                QStringLiteral("--print-address=1"),
                                 QStringLiteral("--address=unix:path=%1/bus").arg(dir_.path())});
         QVERIFY2(daemon_.waitForStarted(5000), qPrintable(daemon_.errorString()));
         QTRY_VERIFY_WITH_TIMEOUT(daemon_.canReadLine(), 5000);
@@ -219,23 +231,25 @@ class TestRealtime : public QObject {
     }
 
     void startService() {
-        serviceBus_ = new QDBusConnection(QDBusConnection::connectToBus(address_, QStringLiteral("fake-rtkit")));
+        serviceBus_ =
+            new QDBusConnection(QDBusConnection::connectToBus(address_, QStringLiteral("fake-rtkit")));
         QVERIFY2(serviceBus_->isConnected(), qPrintable(serviceBus_->lastError().message()));
         fake_ = std::make_unique<FakeRealtimeKit>();
         QVERIFY(serviceBus_->registerObject(QStringLiteral("/org/freedesktop/RealtimeKit1"), fake_.get(),
-                                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
+                                            QDBusConnection::ExportAllSlots |
+                                                QDBusConnection::ExportAllProperties));
         QVERIFY(serviceBus_->registerService(QStringLiteral("org.freedesktop.RealtimeKit1")));
     }
 
     // Runs the child against busAddress and serves the fake service until it has finished.
-    void runChild(const QString& busAddress, int threads, ChildResult* result, bool overrun = false) {
+    void runChild(const QString& busAddress, int threads, ChildResult* result,
+                  const QString& variant = QString()) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), busAddress);
         child.setProcessEnvironment(env);
         QStringList args{QStringLiteral("--child"), QString::number(threads)};
-        if (overrun)
-            args << QStringLiteral("overrun");
+        if (!variant.isEmpty()) args << variant;
         child.start(QCoreApplication::applicationFilePath(), args);
         QVERIFY(child.waitForStarted(5000));
         QByteArray out;
@@ -247,6 +261,8 @@ class TestRealtime : public QObject {
             ::close(silentSocket_);
             silentSocket_ = -1;
         }
+        child.write("go\n");
+        child.closeWriteChannel();
         QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 30000);
         out += child.readAllStandardOutput();
         result->stdErr = child.readAllStandardError();
@@ -276,8 +292,9 @@ class TestRealtime : public QObject {
 
     // The one line a failure leaves: exactly one warning, saying why and what it means.
     static void checkOneFailureLine(const ChildResult& r, const QString& why) {
-        QCOMPARE(r.warnings.size(), 1);
-        QVERIFY2(r.warnings.first().contains(QStringLiteral("normal priority")), qPrintable(r.warnings.first()));
+        QVERIFY2(r.warnings.size() == 1, qPrintable(r.warnings.join(QStringLiteral(" | "))));
+        QVERIFY2(r.warnings.first().contains(QStringLiteral("normal priority")),
+                 qPrintable(r.warnings.first()));
         QVERIFY2(r.warnings.first().contains(why), qPrintable(r.warnings.first()));
     }
 
@@ -296,8 +313,7 @@ private slots:
             serviceBus_ = nullptr;
         }
         fake_.reset();
-        if (silentSocket_ >= 0)
-            ::close(silentSocket_);
+        if (silentSocket_ >= 0) ::close(silentSocket_);
         silentSocket_ = -1;
         daemon_.kill();
         daemon_.waitForFinished(5000);
@@ -324,8 +340,7 @@ private slots:
         fake_->offeredRttime = offeredRttime;
         ChildResult r;
         runChild(address_, threads, &r);
-        if (QTest::currentTestFailed())
-            return;
+        if (QTest::currentTestFailed()) return;
 
         QVERIFY2(fake_->problems.isEmpty(), qPrintable(fake_->problems.join(QStringLiteral("; "))));
         QCOMPARE(r.granted, threads);
@@ -353,12 +368,18 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("why");
         QTest::addColumn<bool>("asksService");
-        QTest::newRow("service refuses") << "refuse" << "org.freedesktop.DBus.Error.AccessDenied" << true;
-        QTest::newRow("no priority offered") << "no-priority" << "MaxRealtimePriority 0" << false;
-        QTest::newRow("no CPU time offered") << "no-time" << "RTTimeUSecMax 0" << false;
-        QTest::newRow("no service on the bus") << "no-service" << "org.freedesktop.DBus.Error.ServiceUnknown" << false;
-        QTest::newRow("bus gone") << "dead-bus" << "no system bus" << false;
-        QTest::newRow("bus never answers") << "silent-bus" << "did not answer" << false;
+        QTest::newRow("service refuses") << "refuse"
+                                         << "org.freedesktop.DBus.Error.AccessDenied" << true;
+        QTest::newRow("no priority offered") << "no-priority"
+                                             << "MaxRealtimePriority 0" << false;
+        QTest::newRow("no CPU time offered") << "no-time"
+                                             << "RTTimeUSecMax 0" << false;
+        QTest::newRow("no service on the bus") << "no-service"
+                                               << "org.freedesktop.DBus.Error.ServiceUnknown" << false;
+        QTest::newRow("bus gone") << "dead-bus"
+                                  << "no system bus" << false;
+        QTest::newRow("bus never answers") << "silent-bus"
+                                           << "did not answer" << false;
     }
 
     // Whatever goes wrong, every thread gets false soon, and the process logs one line.
@@ -382,21 +403,18 @@ private slots:
         } else if (mode != QLatin1String("no-service")) {
             startService();
             fake_->refuse = mode == QLatin1String("refuse");
-            if (mode == QLatin1String("no-priority"))
-                fake_->offeredPriority = 0;
-            if (mode == QLatin1String("no-time"))
-                fake_->offeredRttime = 0;
+            if (mode == QLatin1String("no-priority")) fake_->offeredPriority = 0;
+            if (mode == QLatin1String("no-time")) fake_->offeredRttime = 0;
         }
         const int threads = 5;
+        const bool silent = mode == QLatin1String("silent-bus");
         ChildResult r;
-        runChild(bus, threads, &r);
-        if (QTest::currentTestFailed())
-            return;
+        runChild(bus, threads, &r, silent ? QStringLiteral("settle") : QString());
+        if (QTest::currentTestFailed()) return;
 
-        QCOMPARE(r.refused, threads);
+        QCOMPARE(r.refused, threads + (silent ? 1 : 0));
         checkOneFailureLine(r, why);
-        if (fake_)
-            QCOMPARE(int(fake_->requests.size()), asksService ? threads : 0);
+        if (fake_) QCOMPARE(int(fake_->requests.size()), asksService ? threads : 0);
         // Bounded: a missing or silent bus costs a thread at most the wait for its first answer.
         QVERIFY2(r.slowestMs < 2000, qPrintable(QString::number(r.slowestMs)));
     }
@@ -406,9 +424,8 @@ private slots:
     void cpuLimitOverrun() {
         startService();
         ChildResult r;
-        runChild(address_, 2, &r, true);
-        if (QTest::currentTestFailed())
-            return;
+        runChild(address_, 2, &r, QStringLiteral("overrun"));
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.granted, 2);
         QCOMPARE(r.refused, 1);
@@ -416,11 +433,23 @@ private slots:
         checkOneFailureLine(r, QStringLiteral("used up its CPU time limit earlier"));
         QCOMPARE(int(fake_->requests.size()), 2);
     }
+
+    // The GUI thread never runs real-time, even with a service that would grant it; the
+    // playback threads asking after it still may.
+    void notOnGuiThread() {
+        startService();
+        ChildResult r;
+        runChild(address_, 2, &r, QStringLiteral("gui"));
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(r.refused, 1);
+        QCOMPARE(r.granted, 2);
+        checkOneFailureLine(r, QStringLiteral("GUI thread"));
+        QCOMPARE(int(fake_->requests.size()), 2);
+    }
 };
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--child") == 0)
-        return runChild(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return runChild(argc, argv);
     QCoreApplication app(argc, argv);
     TestRealtime test;
     return QTest::qExec(&test, argc, argv);
