@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -65,6 +66,7 @@ pid_t currentTid() {
 // SIGXCPU: a real-time thread reached the soft CPU limit. Every real-time thread goes back to
 // normal scheduling before the hard limit can kill the process. Only async-signal-safe calls.
 extern "C" void onCpuLimit(int) {
+    const int savedErrno = errno;
     overran.store(true);
     sched_param normal{};
     normal.sched_priority = 0;
@@ -78,6 +80,7 @@ extern "C" void onCpuLimit(int) {
         "normal priority from now on\n";
     ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
     (void)written;
+    errno = savedErrno;
 }
 
 void installCpuLimitHandler() {
@@ -246,12 +249,13 @@ bool requestRealtimeForCurrentThread(const char* threadName) {
     }
     qDebug().noquote() << QStringLiteral(
                               "requestRealtimeForCurrentThread: the %1 thread (%2) runs real-time at "
-                              "priority %3 of %4, CPU limit %5 us")
+                              "priority %3 of %4, CPU limit %5 us (lowest nice level offered %6)")
                               .arg(QString::fromUtf8(threadName))
                               .arg(tid)
                               .arg(priority)
                               .arg(offer.maxPriority)
-                              .arg(offer.rttimeMaxUs);
+                              .arg(offer.rttimeMaxUs)
+                              .arg(offer.minNice);
     return true;
 }
 
