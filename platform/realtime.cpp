@@ -1,0 +1,262 @@
+#include "platform/realtime.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDebug>
+#include <QThread>
+
+#include <algorithm>
+#include <cerrno>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+#include <sched.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace lw {
+
+namespace {
+
+const QString RTKIT_SERVICE = QStringLiteral("org.freedesktop.RealtimeKit1");
+const QString RTKIT_PATH = QStringLiteral("/org/freedesktop/RealtimeKit1");
+const QString RTKIT_INTERFACE = QStringLiteral("org.freedesktop.RealtimeKit1");
+
+// What the service offers this process, or why nothing can be asked.
+struct Offer {
+    bool usable = false;
+    QString why;
+    qint32 maxPriority = 0;
+    qint32 minNice = 0;
+    qint64 rttimeMaxUs = 0;
+};
+
+// The offer, read once by a helper thread and published here.
+struct OfferSlot {
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool started = false; // under mutex
+    bool done = false;    // under mutex
+    Offer offer;          // under mutex; written once, before done
+};
+
+OfferSlot& offerSlot() {
+    static OfferSlot* slot = new OfferSlot; // never freed: a helper may still run at exit
+    return *slot;
+}
+
+// Kernel ids of the threads made real-time; 0 is a free entry. Read by the signal handler.
+std::atomic<pid_t> realtimeThreads[REALTIME_MAX_THREADS];
+std::atomic<bool> overran{false};
+std::atomic<bool> failureLogged{false};
+
+pid_t currentTid() {
+    return static_cast<pid_t>(::syscall(SYS_gettid));
+}
+
+// SIGXCPU: a real-time thread reached the soft CPU limit. Every real-time thread goes back to
+// normal scheduling before the hard limit can kill the process. Only async-signal-safe calls.
+extern "C" void onCpuLimit(int) {
+    const int savedErrno = errno;
+    overran.store(true);
+    sched_param normal{};
+    normal.sched_priority = 0;
+    ::sched_setscheduler(0, SCHED_OTHER, &normal);
+    for (auto& entry : realtimeThreads) {
+        const pid_t tid = entry.load();
+        if (tid != 0) ::sched_setscheduler(tid, SCHED_OTHER, &normal);
+    }
+    static const char line[] =
+        "Real-time playback thread used up its CPU time limit; playback threads run at "
+        "normal priority from now on\n";
+    ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
+    (void)written;
+    errno = savedErrno;
+}
+
+void installCpuLimitHandler() {
+    struct sigaction current {};
+    if (::sigaction(SIGXCPU, nullptr, &current) != 0) return;
+    if ((current.sa_flags & SA_SIGINFO) || (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN))
+        return; // a handler already set up stays in charge
+    struct sigaction action {};
+    action.sa_handler = onCpuLimit;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGXCPU, &action, nullptr);
+}
+
+// One property of the service, as a 64-bit integer; false with the reason in why otherwise.
+bool readProperty(const QDBusConnection& bus, const QString& name, qint64* value, QString* why) {
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        RTKIT_SERVICE, RTKIT_PATH, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << RTKIT_INTERFACE << name;
+    const QDBusMessage reply = bus.call(get, QDBus::Block, REALTIME_CALL_TIMEOUT_MS);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        *why = QStringLiteral("RealtimeKit's %1 could not be read: %2 %3")
+                   .arg(name, reply.errorName(), reply.errorMessage());
+        return false;
+    }
+    const QList<QVariant> arguments = reply.arguments();
+    const QVariant v = arguments.isEmpty() ? QVariant() : arguments.first().value<QDBusVariant>().variant();
+    switch (v.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        break;
+    default:
+        *why = QStringLiteral("RealtimeKit's %1 is not an integer").arg(name);
+        return false;
+    }
+    if (v.userType() == QMetaType::ULongLong &&
+        v.toULongLong() > quint64(std::numeric_limits<qint64>::max())) {
+        *why = QStringLiteral("RealtimeKit's %1 is out of range").arg(name);
+        return false;
+    }
+    *value = v.toLongLong();
+    return true;
+}
+
+// Lowers RLIMIT_RTTIME to what the service allows: hard at most the service's maximum, soft
+// at a share of it so that SIGXCPU comes first. A lower limit already set stays.
+bool limitRealtimeCpu(qint64 rttimeMaxUs, QString* why) {
+    rlimit current{};
+    if (::getrlimit(RLIMIT_RTTIME, &current) != 0) {
+        *why = QStringLiteral("the real-time CPU limit could not be read");
+        return false;
+    }
+    rlimit wanted{};
+    wanted.rlim_max = std::min<rlim_t>(current.rlim_max, static_cast<rlim_t>(rttimeMaxUs));
+    wanted.rlim_cur = std::min<rlim_t>(current.rlim_cur, wanted.rlim_max / REALTIME_RTTIME_SOFT_DIVISOR);
+    if (::setrlimit(RLIMIT_RTTIME, &wanted) != 0) {
+        *why = QStringLiteral("the real-time CPU limit could not be set to %1 us").arg(wanted.rlim_max);
+        return false;
+    }
+    return true;
+}
+
+Offer readOffer() {
+    Offer offer;
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) {
+        const QString detail = bus.lastError().message();
+        offer.why = detail.isEmpty() ? QStringLiteral("no system bus")
+                                     : QStringLiteral("no system bus (%1)").arg(detail);
+        return offer;
+    }
+    qint64 maxPriority = 0, minNice = 0, rttimeMax = 0;
+    if (!readProperty(bus, QStringLiteral("MaxRealtimePriority"), &maxPriority, &offer.why) ||
+        !readProperty(bus, QStringLiteral("MinNiceLevel"), &minNice, &offer.why) ||
+        !readProperty(bus, QStringLiteral("RTTimeUSecMax"), &rttimeMax, &offer.why))
+        return offer;
+    if (maxPriority < 1 || maxPriority > 99) {
+        offer.why =
+            QStringLiteral("RealtimeKit offers no usable priority (MaxRealtimePriority %1)").arg(maxPriority);
+        return offer;
+    }
+    if (rttimeMax < 1) {
+        offer.why = QStringLiteral("RealtimeKit offers no CPU time (RTTimeUSecMax %1)").arg(rttimeMax);
+        return offer;
+    }
+    offer.maxPriority = static_cast<qint32>(maxPriority);
+    offer.minNice = static_cast<qint32>(std::clamp<qint64>(minNice, -20, 19));
+    offer.rttimeMaxUs = rttimeMax;
+    if (!limitRealtimeCpu(rttimeMax, &offer.why)) return offer;
+    installCpuLimitHandler();
+    offer.usable = true;
+    return offer;
+}
+
+// The offer, read on first use by a helper thread; waits at most REALTIME_BUS_WAIT_MS for it.
+Offer waitForOffer() {
+    OfferSlot& slot = offerSlot();
+    std::unique_lock<std::mutex> lock(slot.mutex);
+    if (!slot.started) {
+        slot.started = true;
+        std::thread([] {
+            Offer offer = readOffer();
+            OfferSlot& s = offerSlot();
+            std::lock_guard<std::mutex> done(s.mutex);
+            s.offer = std::move(offer);
+            s.done = true;
+            s.ready.notify_all();
+        }).detach();
+    }
+    if (!slot.ready.wait_for(lock, std::chrono::milliseconds(REALTIME_BUS_WAIT_MS),
+                             [&] { return slot.done; })) {
+        Offer late;
+        late.why = QStringLiteral("the system bus did not answer within %1 ms").arg(REALTIME_BUS_WAIT_MS);
+        return late;
+    }
+    return slot.offer;
+}
+
+bool fail(const char* threadName, const QString& why) {
+    if (!failureLogged.exchange(true))
+        qWarning().noquote() << QStringLiteral(
+                                    "Real-time scheduling not granted to the %1 thread: %2; playback "
+                                    "runs at normal priority")
+                                    .arg(QString::fromUtf8(threadName), why);
+    return false;
+}
+
+int claimEntry(pid_t tid) {
+    for (int i = 0; i < REALTIME_MAX_THREADS; ++i) {
+        pid_t expected = 0;
+        if (realtimeThreads[i].compare_exchange_strong(expected, tid)) return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool requestRealtimeForCurrentThread(const char* threadName) {
+    if (!threadName) threadName = "unnamed";
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        return fail(threadName, QStringLiteral("asked on the GUI thread"));
+
+    const Offer offer = waitForOffer();
+    if (!offer.usable) return fail(threadName, offer.why);
+    if (overran.load())
+        return fail(threadName, QStringLiteral("a real-time thread used up its CPU time limit earlier"));
+
+    const pid_t tid = currentTid();
+    const int entry = claimEntry(tid); // before asking: SIGXCPU may come as soon as it is granted
+    if (entry < 0)
+        return fail(threadName, QStringLiteral("more than %1 threads asked").arg(REALTIME_MAX_THREADS));
+
+    const quint32 priority = std::min<quint32>(REALTIME_PRIORITY, static_cast<quint32>(offer.maxPriority));
+    QDBusMessage ask = QDBusMessage::createMethodCall(RTKIT_SERVICE, RTKIT_PATH, RTKIT_INTERFACE,
+                                                      QStringLiteral("MakeThreadRealtime"));
+    ask << QVariant::fromValue<quint64>(static_cast<quint64>(tid)) << QVariant::fromValue<quint32>(priority);
+    const QDBusMessage reply = QDBusConnection::systemBus().call(ask, QDBus::Block, REALTIME_CALL_TIMEOUT_MS);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        realtimeThreads[entry].store(0);
+        return fail(
+            threadName,
+            QStringLiteral("RealtimeKit refused (%1 %2)").arg(reply.errorName(), reply.errorMessage()));
+    }
+    qDebug().noquote() << QStringLiteral(
+                              "requestRealtimeForCurrentThread: the %1 thread (%2) runs real-time at "
+                              "priority %3 of %4, CPU limit %5 us (lowest nice level offered %6)")
+                              .arg(QString::fromUtf8(threadName))
+                              .arg(tid)
+                              .arg(priority)
+                              .arg(offer.maxPriority)
+                              .arg(offer.rttimeMaxUs)
+                              .arg(offer.minNice);
+    return true;
+}
+
+} // namespace lw
