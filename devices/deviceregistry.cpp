@@ -101,6 +101,7 @@ std::unique_ptr<DeviceHandle> DeviceRegistry::replaceIn(Slot& slot, std::unique_
     if (out.locked()) {
         slot.handle.swap(handle);
         slot.stale.store(false, std::memory_order_release);
+        slot.open.store(slot.handle != nullptr, std::memory_order_release);
     }
     return handle;
 }
@@ -120,16 +121,13 @@ std::unique_ptr<DeviceHandle> DeviceRegistry::replaceKeyboard(std::unique_ptr<De
     return replaceIn(keyboard_, std::move(handle), stored, -1, -1);
 }
 
-bool DeviceRegistry::hasHandle(int family, int box) {
+bool DeviceRegistry::hasHandle(int family, int box) const {
     const int s = slotOf(family, box);
-    if (s < 0) return false;
-    std::lock_guard<std::mutex> lock(slots_[s].lock);
-    return slots_[s].handle != nullptr;
+    return s >= 0 && slots_[s].open.load(std::memory_order_acquire);
 }
 
-bool DeviceRegistry::hasKeyboardHandle() {
-    std::lock_guard<std::mutex> lock(keyboard_.lock);
-    return keyboard_.handle != nullptr;
+bool DeviceRegistry::hasKeyboardHandle() const {
+    return keyboard_.open.load(std::memory_order_acquire);
 }
 
 void DeviceRegistry::markStale(int family, int box) {
@@ -177,6 +175,8 @@ void DeviceRegistry::closeAll() {
         {
             std::lock_guard<std::mutex> lock(slots_[s].lock);
             old.swap(slots_[s].handle);
+            slots_[s].open.store(false, std::memory_order_release);
+            slots_[s].stale.store(false, std::memory_order_release);
         }
     }
     keyboardPresent = false;
@@ -184,6 +184,8 @@ void DeviceRegistry::closeAll() {
     {
         std::lock_guard<std::mutex> lock(keyboard_.lock);
         old.swap(keyboard_.handle);
+        keyboard_.open.store(false, std::memory_order_release);
+        keyboard_.stale.store(false, std::memory_order_release);
     }
 }
 

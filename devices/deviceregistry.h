@@ -94,8 +94,9 @@ public:
                                                 bool* stored = nullptr);
     std::unique_ptr<DeviceHandle> replaceKeyboard(std::unique_ptr<DeviceHandle> handle,
                                                   bool* stored = nullptr);
-    bool hasHandle(int family, int box);
-    bool hasKeyboardHandle();
+    // Whether a handle is held; never waits for the box's lock.
+    bool hasHandle(int family, int box) const;
+    bool hasKeyboardHandle() const;
 
     // The handle may no longer reach its device: the next discovery opens it anew.
     void markStale(int family, int box);
@@ -125,6 +126,7 @@ private:
         std::mutex lock;
         std::unique_ptr<DeviceHandle> handle;
         std::atomic<bool> stale{false};
+        std::atomic<bool> open{false}; // handle != nullptr, readable without the lock
     };
     static Output waitFor(Slot& slot, const char* what, int family, int box);
     static std::unique_ptr<DeviceHandle> replaceIn(Slot& slot, std::unique_ptr<DeviceHandle> handle,

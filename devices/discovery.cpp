@@ -55,10 +55,9 @@ Opening openInto(DeviceRegistry& registry, int family, int n, uint16_t product, 
 // opened, and that the transport still lists keeps its handle: it is neither closed nor
 // probed, and its sender plays on through the rediscovery.
 bool keptOpen(DeviceRegistry& registry, int family, int n, uint16_t product, bool hid) {
-    if (registry.stale(family, n) || !registry.transport().present(BOX_VENDOR_ID, product, hid)) return false;
-    // A box whose lock stays held (a transfer stalled inside it) is left as it is, too.
-    const DeviceRegistry::Output out = registry.output(family, n);
-    return !out.locked() || out.handle() != nullptr;
+    // Nothing here takes the box's lock: a sender playing to it is never kept waiting.
+    return !registry.stale(family, n) && registry.hasHandle(family, n) &&
+           registry.transport().present(BOX_VENDOR_ID, product, hid);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace lw {
 
@@ -202,6 +203,11 @@ bool VirtualRig::parseSpec(const QString& spec, std::vector<VirtualBoxSpec>* box
     return true;
 }
 
+void VirtualRig::openingTakes() const {
+    if (const int delay = openDelayMs_.load(std::memory_order_relaxed))
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+}
+
 std::shared_ptr<VirtualRig::Box> VirtualRig::find(int family, int box) const {
     for (const auto& b : boxes_)
         if (b->family == family && b->box == box) return b;
@@ -213,6 +219,7 @@ OpenResult VirtualRig::openHid(uint16_t vendor, uint16_t product) {
     if (vendor != BOX_VENDOR_ID) return r;
     for (const auto& b : boxes_) {
         if ((b->family != FAMILY_36 && b->family != FAMILY_180) || b->productId() != product) continue;
+        openingTakes();
         std::lock_guard<std::mutex> lock(b->lock);
         if (b->stats.unplugged) return r;
         r.where = QStringLiteral("virtual %1:%2").arg(b->family).arg(b->box);
@@ -236,6 +243,7 @@ OpenResult VirtualRig::openUsb(uint16_t vendor, uint16_t product, int) {
     else if (vendor == BOX_VENDOR_ID && product >= PID_BASE_API && product < PID_BASE_API + BOX_NUMBERS)
         b = find(FAMILY_API, product - PID_BASE_API);
     if (!b) return r;
+    openingTakes();
     std::lock_guard<std::mutex> lock(b->lock);
     if (b->stats.unplugged) return r;
     r.where = b->family < 0 ? QStringLiteral("virtual keyboard")

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -76,6 +77,9 @@ public:
     // dead, as the kernel's do.
     void replug(int family, int box);
     bool present(uint16_t vendor, uint16_t product, bool hid) override;
+    // How long opening a device takes, as with a real box whose driver binds and answers
+    // slowly (0 by default). Any thread.
+    void setOpenDelay(int ms) { openDelayMs_.store(ms, std::memory_order_relaxed); }
     // From now on the box is present but may not be opened, as without the udev rules.
     void refuse(int family, int box);
 
@@ -83,9 +87,11 @@ public:
 
 private:
     std::shared_ptr<Box> find(int family, int box) const;
+    void openingTakes() const; // the open delay, for a device that is there
     std::vector<std::shared_ptr<Box>> boxes_;
     std::shared_ptr<Box> keyboard_;
     QString memorySpec_; // GUI thread; empty: the setting or the default
+    std::atomic<int> openDelayMs_{0};
 };
 
 } // namespace lw

@@ -1,6 +1,7 @@
 #include "timeline/cmd_compute.h"
 
 #include "devices/sendcmdthread.h"
+#include "platform/realtime.h"
 
 #include <QDebug>
 #include <QThread>
@@ -21,6 +22,9 @@ cmd_compute::cmd_compute(LightProject& project, SenderThreads threads, QObject* 
             threads_[i]->setObjectName(QStringLiteral("sender %1").arg(i));
             s->moveToThread(threads_[i].get());
             threads_[i]->start(QThread::InheritPriority);
+            // Real-time scheduling where the system grants it (one log line where not).
+            QMetaObject::invokeMethod(
+                s, [] { requestRealtimeForCurrentThread("sender"); }, Qt::QueuedConnection);
         }
         // The frame signals are not connected to every sender: each call is queued to the
         // sender of its box alone (deliver() below); the others would only drop it.

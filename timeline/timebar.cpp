@@ -1,6 +1,7 @@
 #include "timeline/timebar.h"
 
 #include "timeline/cmd_compute.h"
+#include "platform/realtime.h"
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -48,6 +49,9 @@ TimeBar::TimeBar(LightProject& project, QWidget* parent)
     playback_->moveToThread(&playbackThread_);
     playbackThread_.setObjectName(QStringLiteral("playback"));
     playbackThread_.start(QThread::InheritPriority);
+    // The play clock asks for real-time scheduling where the system grants it.
+    QMetaObject::invokeMethod(
+        playback_, [] { requestRealtimeForCurrentThread("play clock"); }, Qt::QueuedConnection);
     editor_.setPlayback(playback_);
 
     connect(this, &TimeBar::send_frame, playback_, &cmd_compute::receive_frame);

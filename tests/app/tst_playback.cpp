@@ -1,0 +1,239 @@
+// Playback that the window cannot stall, driven as a user does: the set-up page, the Play
+// button, a window that freezes for half a second, and a controller pulled out and plugged
+// in again while the show plays. The show is a run of two-frame blocks, each its own colour,
+// so every frame a box takes says which frame it is.
+#include "app/appglobals.h"
+#include "app/mainwindow.h"
+#include "devices/devicesetup.h"
+#include "devices/hotplug.h"
+#include "devices/virtualrig.h"
+#include "layout/controller_view.h"
+#include "layout/devicecanvas.h"
+#include "timeline/cmd_compute.h"
+#include "timeline/lightproject.h"
+#include "timeline/timebar.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace lw;
+
+namespace {
+
+constexpr int BLOCKS = 600; // two frames each: 24 s of show, never reached
+constexpr int BLOCK_PX = 2;
+
+qint64 nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The frames the clock plays, as it plays them (on the playback thread); read once playing
+// has stopped. Allocated before the show starts.
+struct FrameLog {
+    std::vector<int> x = std::vector<int>(8000);
+    std::vector<qint64> at = std::vector<qint64>(8000);
+    std::atomic<int> count{0};
+    void add(int frameX) {
+        const int i = count.load(std::memory_order_relaxed);
+        if (i >= int(x.size())) return;
+        x[size_t(i)] = frameX;
+        at[size_t(i)] = nowNs();
+        count.store(i + 1, std::memory_order_release);
+    }
+};
+
+// Block i (1-based) lies at [5 + 2(i-1), 5 + 2i) and lights LED 0 with red = i % 250 + 1.
+int blockOf(int x) {
+    return (x - TIMELINE_ORIGIN_X) / BLOCK_PX + 1;
+}
+int redOf(int block) {
+    return block % 250 + 1;
+}
+
+} // namespace
+
+class TestPlayback : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    LightProject& p = LightProject::instance();
+    VirtualRig* rig = nullptr;
+
+    // The red byte of LED 0 in every frame report a port of a box took, in order. Family 1
+    // sends two reports a frame (LED 0 in the first, from byte 8), family 4 one (from byte
+    // 5); each LED is green, red, blue.
+    QList<int> framesAt(int family, int box, int port, QList<qint64>* times = nullptr) const {
+        QList<int> reds;
+        const QList<QByteArray> reports = rig->captured(family, box);
+        const QList<qint64> at = rig->capturedTimes(family, box);
+        for (int i = 0; i < reports.size(); ++i) {
+            const QByteArray& r = reports[i];
+            if (r.size() < 12 || uint8_t(r[1]) != 0x32 || uint8_t(r[4]) != 0x24 || r[3] != port + 1) continue;
+            if (family == FAMILY_36 && r[6] != 1) continue;
+            reds << uint8_t(r[family == FAMILY_36 ? 9 : 6]);
+            if (times) *times << at[i];
+        }
+        return reds;
+    }
+
+    // The main window on the rig's two boxes (port 1 of each), the show laid on both rows.
+    void setUp(MainWindow& w) {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        Controller_view* page = w.controllerView();
+        QCOMPARE(page->setup().shownCount(), 2);
+        page->edit_box(0);
+        page->currentIndex(1, 1); // family 1 box 0, port 1
+        page->edit_box(1);
+        page->currentIndex(1, 17); // family 4 box 1, port 1
+        QTest::mouseClick(page->doneButton(), Qt::LeftButton);
+        QVERIFY(!page->isVisible());
+        for (int row = 0; row < 2; ++row) {
+            int box, port;
+            {
+                auto d = p.readDevices();
+                box = d[row].Box;
+                port = d[row].Device;
+            }
+            {
+                auto r = p.writeRow(row);
+                for (int i = 1; i <= BLOCKS; ++i) {
+                    r->b_x1[i] = TIMELINE_ORIGIN_X + BLOCK_PX * (i - 1);
+                    r->b_x2[i] = r->b_x1[i] + BLOCK_PX;
+                }
+                r->block_id = BLOCKS + 1;
+            }
+            {
+                auto b = p.writeBox(box);
+                for (int i = 1; i <= BLOCKS; ++i)
+                    b.setLed(port, i, 0, redOf(i), 0, 0);
+            }
+            w.timeBar()->openproject(row);
+        }
+        w.timeBar()->editor().set_line_pos(TIMELINE_ORIGIN_X);
+        rig->setCapture(FAMILY_36, 0, true);
+        rig->setCapture(FAMILY_180, 1, true);
+    }
+
+    // Every frame the clock played reached the box, once and in order; none was skipped.
+    void checkEveryFrame(const FrameLog& log, int family, int box, cmd_compute* playback) {
+        const int n = log.count.load(std::memory_order_acquire);
+        QVERIFY2(n > 40, qPrintable(QString::number(n)));
+        QCOMPARE(log.x[0], TIMELINE_ORIGIN_X);
+        for (int i = 1; i < n; ++i)
+            QVERIFY2(log.x[size_t(i)] == log.x[size_t(i - 1)] + 1,
+                     qPrintable(QStringLiteral("frame %1 after %2, %3 ms later, %4 ms into the show")
+                                    .arg(log.x[size_t(i)])
+                                    .arg(log.x[size_t(i - 1)])
+                                    .arg((log.at[size_t(i)] - log.at[size_t(i - 1)]) / 1000000)
+                                    .arg((log.at[size_t(i)] - log.at[0]) / 1000000)));
+        QCOMPARE(playback->framesSkipped(), 0L);
+        QList<int> expected;
+        for (int i = 0; i < n; ++i)
+            expected << redOf(blockOf(log.x[size_t(i)]));
+        // Stop drops what still waits for the sender: the last frame may not go out.
+        const QList<int> got = framesAt(family, box, 0);
+        QVERIFY2(got.size() >= n - 1, qPrintable(QStringLiteral("%1 of %2 frames").arg(got.size()).arg(n)));
+        QCOMPARE(got, expected.mid(0, got.size()));
+    }
+
+private slots:
+    void initTestCase() {
+        AppPaths paths = computeAppPaths(qEnvironmentVariable("LW_BIN_DIR"));
+        paths.settingsDir = dir.path();
+        paths.fanIniPath = dir.filePath("Fanpositionini.ini");
+        paths.boxIniPath = dir.filePath("BoxInformatin.ini");
+        paths.colourIniPath = dir.filePath("Customizationcolor.ini");
+        paths.documentsDir = dir.filePath("Documents");
+        setAppPaths(paths);
+        QVERIFY(setupDeviceTransport({"Lumaweave", "--virtual-rig"}));
+        rig = activeVirtualRig();
+        QVERIFY(rig);
+    }
+
+    void init() { p.reset(); }
+
+    // The window freezes for half a second while the show plays: the frames go on reaching
+    // the box, every one of them, in order, and the red line catches up afterwards.
+    void aFrozenWindowSkipsNoFrame() {
+        MainWindow w;
+        setUp(w);
+        cmd_compute* playback = w.timeBar()->editor().playback();
+        FrameLog log;
+        connect(playback, &cmd_compute::send_frame, playback, [&log](int x) { log.add(x); }, Qt::DirectConnection);
+        qint64 frozeAt = 0, thawedAt = 0;
+        QTimer::singleShot(300, &w, [&] {
+            frozeAt = nowNs();
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            thawedAt = nowNs();
+        });
+        QTest::mouseClick(w.playButton(), Qt::LeftButton);
+        QVERIFY(w.timeBar()->editor().isPlaying());
+        QTest::qWait(1200);
+        QVERIFY(thawedAt > 0);
+        const int lineAfterThaw = w.timeBar()->editor().lineX();
+        QVERIFY2(lineAfterThaw > TIMELINE_ORIGIN_X + 40, qPrintable(QString::number(lineAfterThaw)));
+        QTest::mouseClick(w.playButton(), Qt::LeftButton);
+        QVERIFY(!w.timeBar()->editor().isPlaying());
+        QTest::qWait(100); // the last frame's reports
+
+        checkEveryFrame(log, FAMILY_36, 0, playback);
+        checkEveryFrame(log, FAMILY_180, 1, playback);
+        // The clock played on while the window was frozen: a frame every 20 ms.
+        int duringFreeze = 0;
+        for (int i = 0; i < log.count.load(); ++i)
+            if (log.at[size_t(i)] > frozeAt && log.at[size_t(i)] < thawedAt) ++duringFreeze;
+        QVERIFY2(duringFreeze >= 23, qPrintable(QString::number(duringFreeze)));
+    }
+
+    // Box 1 is pulled out and plugged in again during the show: the rediscovery opens it
+    // anew on its worker while box 0 plays on, every frame in order, its handle untouched.
+    void aRediscoveryLeavesTheOtherBoxPlaying() {
+        MainWindow w;
+        setUp(w);
+        cmd_compute* playback = w.timeBar()->editor().playback();
+        FrameLog log;
+        connect(playback, &cmd_compute::send_frame, playback, [&log](int x) { log.add(x); }, Qt::DirectConnection);
+        auto* monitor = w.findChild<HotplugMonitor*>();
+        QVERIFY(monitor);
+        const QString box1 = QStringLiteral("\\\\?\\HID#VID_264A&PID_2261#7&1&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}");
+        const long opens0 = rig->stats(FAMILY_36, 0).opens, opens1 = rig->stats(FAMILY_180, 1).opens;
+        rig->setOpenDelay(100); // opening a box takes as long as on real hardware
+
+        QTest::mouseClick(w.playButton(), Qt::LeftButton);
+        QTest::qWait(300);
+        rig->unplug(FAMILY_180, 1);
+        emit monitor->removed(box1);
+        QTest::qWait(200);
+        rig->replug(FAMILY_180, 1);
+        emit monitor->arrived(box1);
+        QVERIFY(w.controllerView()->scanning()); // the rediscovery runs on its worker
+        QTRY_VERIFY(!w.controllerView()->scanning());
+        rig->setOpenDelay(0);
+        QCOMPARE(rig->stats(FAMILY_180, 1).opens, opens1 + 1);
+        const int box1Before = framesAt(FAMILY_180, 1, 0).size();
+        QTRY_VERIFY(framesAt(FAMILY_180, 1, 0).size() > box1Before + 10); // box 1 plays again
+        QTest::qWait(200);
+        QVERIFY(w.timeBar()->editor().isPlaying());
+        QTest::mouseClick(w.playButton(), Qt::LeftButton);
+        QVERIFY(!w.timeBar()->editor().isPlaying());
+        QTest::qWait(100);
+
+        QCOMPARE(rig->stats(FAMILY_36, 0).opens, opens0); // box 0 kept its handle throughout
+        checkEveryFrame(log, FAMILY_36, 0, playback);
+        // And no pause at box 0: its frames came one every 20 ms through the rediscovery.
+        QList<qint64> times;
+        framesAt(FAMILY_36, 0, 0, &times);
+        qint64 longest = 0;
+        for (int i = 1; i < times.size(); ++i)
+            longest = std::max(longest, times[i] - times[i - 1]);
+        QVERIFY2(longest < 60 * 1000000LL, qPrintable(QStringLiteral("%1 ms").arg(longest / 1000000)));
+    }
+};
+
+QTEST_MAIN(TestPlayback)
+#include "tst_playback.moc"
