@@ -162,6 +162,72 @@ private slots:
         QVERIFY(signalsSent.load() > 0);
         QCOMPARE(checkConsistency(*p), QString());
     }
+
+    // The play clock ticks on the playback thread while the GUI thread shows the line from
+    // its position, starts, stops and rezooms the show, and edits: the two share only the
+    // clock's atomics and the model's locks, which ThreadSanitizer checks here. The line
+    // follows the clock, and nothing is played after Stop.
+    void theClockAndTheLineShareTheirStateSafely() {
+        auto p = std::make_unique<LightProject>();
+        {
+            auto d = p->writeDevices();
+            d[0].Box = 0;
+            d[0].Device = 0;
+            d[0].LED_Num = 12;
+            d[0].Product = FAMILY_36;
+            d[0].DeviceType = 1;
+        }
+        p->deviceCount = 1;
+        TimelineEditor ed(*p);
+        QThread playbackThread;
+        playbackThread.setObjectName(QStringLiteral("playback"));
+        auto* cmd = new cmd_compute(*p);
+        cmd->assign_row(0, 0, 0, FAMILY_36);
+        std::atomic<int> frames{0}, lastX{0};
+        connect(
+            cmd, &cmd_compute::send_frame, cmd,
+            [&](int x) {
+                frames.fetch_add(1, std::memory_order_relaxed);
+                lastX.store(x, std::memory_order_relaxed);
+            },
+            Qt::DirectConnection);
+        cmd->moveToThread(&playbackThread);
+        playbackThread.start();
+        ed.setPlayback(cmd);
+        ed.receive_fan_Num(0);
+        ed.set_line_pos(5);
+        for (int k = 0; k < 12; ++k) {
+            ed.newblock(200, k, 7, k, 1);
+            ed.save_color(200, k, 7, k, ed.currentId(), 0, 0, 0, FAMILY_36);
+        }
+        ed.pushsave();
+        QVERIFY(ed.resizeBlock(0, 1, 2000, false));
+        ed.set_line_pos(5);
+
+        for (int round = 0; round < 6; ++round) {
+            ed.pushstart();
+            QVERIFY(ed.isPlaying());
+            const int before = frames.load();
+            QTRY_VERIFY(frames.load() > before + 5);
+            QTRY_VERIFY(ed.lineX() > 5); // the line follows the clock
+            if (round % 2 == 1) ed.change_block_size(ed.project().zoom.load() == 1 ? 1 : 0, ed.project().zoom.load() == 1 ? 2 : 1);
+            QTest::qWait(3 * FRAME_MS);
+            ed.pushstop();
+            QVERIFY(!ed.isPlaying());
+            QTest::qWait(3 * FRAME_MS); // a tick under way when Stop came is over
+            const int atStop = frames.load();
+            QTest::qWait(4 * FRAME_MS);
+            QCOMPARE(frames.load(), atStop);
+            QCOMPARE(ed.lineX(), snapToGrid(ed.lineX(), ed.project().zoom.load()));
+        }
+        QVERIFY(lastX.load() > 5);
+
+        QMetaObject::invokeMethod(cmd, &cmd_compute::haltClock, Qt::BlockingQueuedConnection);
+        playbackThread.quit();
+        QVERIFY(playbackThread.wait(10000));
+        ed.setPlayback(nullptr);
+        delete cmd;
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTimelineThreads)
