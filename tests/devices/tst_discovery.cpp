@@ -103,6 +103,29 @@ private slots:
         QCOMPARE(rig->stats(1, 0).openHandles, 1L);
     }
 
+    // A box plugged in again where no hot-plug event told us: the first frame that fails
+    // marks it stale, and the next discovery opens it anew instead of keeping a dead handle.
+    void aFailedFrameMarksTheBoxForReopening() {
+        SenderFixture f(0);
+        VirtualRig* rig = useRig(f.registry, {{1, 0}});
+        discoverBoxes(f.registry, false);
+        f.paint(0, 0, 1, 0, 9, 9, 9);
+        f.sender.send_Command_36(0, 0, 1, 1, 0);
+        QVERIFY(!f.registry.stale(1, 0));
+        rig->unplug(1, 0);
+        rig->replug(1, 0); // the handle held is dead; the box is listed again
+        discoverBoxes(f.registry, false);
+        QCOMPARE(rig->stats(1, 0).opens, 1L); // nothing said so yet: kept
+        f.sender.send_Command_36(0, 0, 1, 1, 0);
+        QVERIFY(f.registry.stale(1, 0));
+        discoverBoxes(f.registry, false);
+        QCOMPARE(rig->stats(1, 0).opens, 2L);
+        QVERIFY(!f.registry.stale(1, 0));
+        const long reports = rig->stats(1, 0).reports;
+        f.sender.send_Command_36(0, 0, 1, 1, 0);
+        QCOMPARE(rig->stats(1, 0).reports, reports + 2);
+    }
+
     // The keyboard is opened and initialised only when the user configured it.
     void keyboardInitialisation() {
         DeviceRegistry registry;

@@ -1,6 +1,8 @@
 // Recognising boxes by interface path, and what arrivals and removals lead to.
+#include "devices/deviceregistry.h"
 #include "devices/hotplug.h"
 #include "devices/power.h"
+#include "timeline/lightproject.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -48,8 +50,9 @@ private slots:
         QCOMPARE(got, expected);
     }
 
-    // Arrival of a Trio, Kestrin, Quad or family 3 box asks for one rediscovery; Plus and
-    // Orbix boxes are only recognised. Removal of a box of any range raises the notice.
+    // Arrival of a Trio, Kestrin, Quad or family 3 box asks for one rediscovery, which opens
+    // that box number anew (its handles are marked stale); Plus and Orbix boxes are only
+    // recognised. Removal of a box of any range raises the notice and marks the number stale.
     void arrivalAndRemoval_data() {
         QTest::addColumn<QString>("ids");
         QTest::addColumn<int>("rediscoveries");
@@ -68,13 +71,23 @@ private slots:
         QFETCH(int, rediscoveries);
         QFETCH(int, box);
         HotplugHandler h;
+        DeviceRegistry& registry = DeviceRegistry::instance();
+        registry.closeAll(); // no stale marks
         QSignalSpy rediscover(&h, &HotplugHandler::rediscoveryRequested);
         QSignalSpy notice(&h, &HotplugHandler::deviceChangeNotice);
         const QString path = QStringLiteral("\\\\?\\HID#%1#inst#{guid}").arg(ids);
         h.deviceArrival(path);
         QCOMPARE(rediscover.size(), rediscoveries);
         QCOMPARE(notice.size(), 0);
+        auto staleNumbers = [&registry] {
+            QList<int> n;
+            for (int b = 0; b < 16; ++b)
+                if (registry.stale(lw::FAMILY_36, b)) n << b;
+            return n;
+        };
+        QCOMPARE(staleNumbers(), rediscoveries ? QList<int>{box} : QList<int>{});
         h.deviceRemoval(path);
+        QCOMPARE(staleNumbers(), box >= 0 ? QList<int>{box} : QList<int>{});
         QCOMPARE(rediscover.size(), rediscoveries);
         QCOMPARE(notice.size(), box >= 0 ? 1 : 0);
         if (box >= 0) QCOMPARE(notice[0], (QList<QVariant>{path, box}));

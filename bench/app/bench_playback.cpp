@@ -1,0 +1,203 @@
+// Playback that the window cannot stall: the editor plays a show on the virtual rig for ten
+// seconds in each of four conditions, and the frames that reach one box (box 1, family 4)
+// are counted and timed where the box takes them:
+//   idle;
+//   two busy processes on the machine;
+//   the other box pulled out and plugged in again every second (a rediscovery each time,
+//   each opening of a box taking 100 ms as on real hardware);
+//   the window frozen for 500 ms every 2 s.
+// Printed per condition: frames at the box against the 500 due, the gap between frames
+// (median, 99th percentile, largest), and the clock's own count of frames played and skipped.
+// Run offscreen (QT_QPA_PLATFORM=offscreen). Argument: seconds per condition (10).
+#include "app/appglobals.h"
+#include "app/mainwindow.h"
+#include "devices/devicesetup.h"
+#include "devices/hotplug.h"
+#include "devices/virtualrig.h"
+#include "layout/controller_view.h"
+#include "timeline/cmd_compute.h"
+#include "timeline/lightproject.h"
+#include "timeline/timebar.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace lw;
+
+namespace {
+
+constexpr int BLOCKS = 1500; // two frames each: the whole minute
+
+void waitMs(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+struct Figures {
+    int frames = 0;
+    double median = 0, p99 = 0, largest = 0;
+};
+
+// Frame reports (0x24) a box took within [from, from + span) of the steady clock.
+Figures measure(const QList<QByteArray>& reports, const QList<qint64>& at, qint64 from, qint64 span) {
+    std::vector<qint64> t;
+    for (int i = 0; i < reports.size(); ++i)
+        if (reports[i].size() > 4 && uint8_t(reports[i][4]) == 0x24 && at[i] >= from && at[i] < from + span)
+            t.push_back(at[i]);
+    Figures f;
+    f.frames = int(t.size());
+    std::vector<double> gaps;
+    for (size_t i = 1; i < t.size(); ++i)
+        gaps.push_back(double(t[i] - t[i - 1]) / 1e6);
+    std::sort(gaps.begin(), gaps.end());
+    if (!gaps.empty()) {
+        f.median = gaps[gaps.size() / 2];
+        f.p99 = gaps[std::min(gaps.size() - 1, size_t(0.99 * double(gaps.size())))];
+        f.largest = gaps.back();
+    }
+    return f;
+}
+
+qint64 steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(2, atoi(argv[1])) : 10;
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+        if (type >= QtWarningMsg) std::fprintf(stderr, "%s\n", qPrintable(msg));
+    });
+
+    QTemporaryDir dir;
+    AppPaths paths = computeAppPaths(qEnvironmentVariable("LW_BIN_DIR", QCoreApplication::applicationDirPath() + "/../bin"));
+    paths.settingsDir = dir.path();
+    paths.fanIniPath = dir.filePath("Fanpositionini.ini");
+    paths.boxIniPath = dir.filePath("BoxInformatin.ini");
+    paths.colourIniPath = dir.filePath("Customizationcolor.ini");
+    paths.documentsDir = dir.filePath("Documents");
+    setAppPaths(paths);
+    if (!setupDeviceTransport({"Lumaweave", "--virtual-rig"})) return 1;
+    VirtualRig* rig = activeVirtualRig();
+
+    MainWindow w;
+    w.show();
+    Controller_view* page = w.controllerView();
+    page->edit_box(0);
+    page->currentIndex(1, 1);
+    page->edit_box(1);
+    page->currentIndex(1, 17);
+    page->doneButton()->click();
+    LightProject& p = LightProject::instance();
+    for (int row = 0; row < 2; ++row) {
+        int box, port;
+        {
+            auto d = p.readDevices();
+            box = d[row].Box;
+            port = d[row].Device;
+        }
+        {
+            auto r = p.writeRow(row);
+            for (int i = 1; i <= BLOCKS; ++i) {
+                r->b_x1[i] = TIMELINE_ORIGIN_X + 2 * (i - 1);
+                r->b_x2[i] = r->b_x1[i] + 2;
+            }
+            r->block_id = BLOCKS + 1;
+        }
+        auto b = p.writeBox(box);
+        for (int i = 1; i <= BLOCKS; ++i)
+            for (int k = 0; k < 12; ++k)
+                b.setLed(port, i, k, i % 250 + 1, k * 20, 255 - i % 250);
+    }
+    for (int row = 0; row < 2; ++row)
+        w.timeBar()->openproject(row);
+    auto* monitor = w.findChild<HotplugMonitor*>();
+    cmd_compute* playback = w.timeBar()->editor().playback();
+    const QString box0 = QStringLiteral("\\\\?\\HID#VID_264A&PID_2135#7&1&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}");
+
+    const char* names[] = {"idle", "two busy processes", "a rediscovery every second",
+                           "window frozen 500 ms every 2 s"};
+    std::printf("%d s of play per condition; frames counted where box 1 takes them (%d due)\n", seconds,
+                seconds * 1000 / FRAME_MS);
+    std::printf("%-32s %8s %8s %10s %10s %10s %8s %8s\n", "condition", "frames", "share", "gap med", "gap p99",
+                "gap max", "played", "skipped");
+    for (int condition = 0; condition < 4; ++condition) {
+        w.timeBar()->editor().set_line_pos(TIMELINE_ORIGIN_X);
+        rig->setCapture(FAMILY_180, 1, true);
+        std::vector<pid_t> busy;
+        if (condition == 1)
+            for (int k = 0; k < 2; ++k) {
+                const pid_t child = fork();
+                if (child == 0) {
+                    volatile unsigned long spin = 0;
+                    for (;;) ++spin;
+                }
+                busy.push_back(child);
+            }
+        QTimer disturbance;
+        int rediscoveries = 0, freezes = 0;
+        if (condition == 2) {
+            rig->setOpenDelay(100);
+            disturbance.setInterval(1000);
+            QObject::connect(&disturbance, &QTimer::timeout, [&] {
+                rig->unplug(FAMILY_36, 0);
+                emit monitor->removed(box0);
+                rig->replug(FAMILY_36, 0);
+                emit monitor->arrived(box0);
+                ++rediscoveries;
+            });
+        } else if (condition == 3) {
+            disturbance.setInterval(2000);
+            QObject::connect(&disturbance, &QTimer::timeout, [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                ++freezes;
+            });
+        }
+        w.playButton()->click();
+        const qint64 from = steadyNs() + 200 * 1000000LL; // the first frames settle
+        disturbance.start();
+        waitMs(200 + seconds * 1000);
+        disturbance.stop();
+        w.playButton()->click();
+        page->waitForScan();
+        rig->setOpenDelay(0);
+        for (pid_t child : busy) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        waitMs(100);
+        const Figures f =
+            measure(rig->captured(FAMILY_180, 1), rig->capturedTimes(FAMILY_180, 1), from, qint64(seconds) * 1000000000LL);
+        const int due = seconds * 1000 / FRAME_MS;
+        std::printf("%-32s %8d %7.2f%% %8.2f ms %7.2f ms %7.2f ms %8ld %8ld", names[condition], f.frames,
+                    100.0 * f.frames / due, f.median, f.p99, f.largest, playback->framesPlayed(),
+                    playback->framesSkipped());
+        if (condition == 2) std::printf("  (%d rediscoveries)", rediscoveries);
+        if (condition == 3) std::printf("  (%d freezes)", freezes);
+        std::printf("\n");
+        std::fflush(stdout);
+        rig->setCapture(FAMILY_180, 1, false);
+    }
+    return 0;
+}
