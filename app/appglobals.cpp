@@ -27,14 +27,18 @@ QString dataDir(const QString& applicationDir) {
     return applicationDir + "/";
 }
 
+void placeSettingsIn(AppPaths& p, const QString& settingsDir) {
+    p.settingsDir = settingsDir;
+    p.colourIniPath = settingsDir + "/Customizationcolor.ini";
+    p.boxIniPath = settingsDir + "/BoxInformatin.ini";
+    p.fanIniPath = settingsDir + "/Fanpositionini.ini";
+}
+
 AppPaths computeAppPaths(const QString& applicationDir) {
     AppPaths p;
     p.languageDir = dataDir(applicationDir);
     const QSettings user(QSettings::IniFormat, QSettings::UserScope, "Vk/Lumaweave/", "application");
-    p.settingsDir = QFileInfo(user.fileName()).absolutePath();
-    p.colourIniPath = p.settingsDir + "/Customizationcolor.ini";
-    p.boxIniPath = p.settingsDir + "/BoxInformatin.ini";
-    p.fanIniPath = p.settingsDir + "/Fanpositionini.ini";
+    placeSettingsIn(p, QFileInfo(user.fileName()).absolutePath());
     // The log's folder is derived from organisation "Vk" + "/Lumaweave": the same folder.
     const QSettings vk(QSettings::IniFormat, QSettings::UserScope, "Vk", "application");
     p.logPath = QFileInfo(vk.fileName()).absolutePath() + "/Lumaweave/Lumaweave_Log.txt";

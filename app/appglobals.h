@@ -28,6 +28,8 @@ struct AppPaths {
 QString dataDir(const QString& applicationDir);
 // Computes every path from the platform's settings location (XDG_CONFIG_HOME on Linux).
 AppPaths computeAppPaths(const QString& applicationDir);
+// Puts the settings folder and the three settings files in settingsDir.
+void placeSettingsIn(AppPaths& paths, const QString& settingsDir);
 // The paths in force for this process (computed by start-up; computed on first use otherwise).
 const AppPaths& appPaths();
 // A picture beside the executable, e.g. imagePath("Images/logo.png").

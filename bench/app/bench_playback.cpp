@@ -92,10 +92,7 @@ int main(int argc, char* argv[]) {
 
     QTemporaryDir dir;
     AppPaths paths = computeAppPaths(qEnvironmentVariable("LW_BIN_DIR", QCoreApplication::applicationDirPath() + "/../bin"));
-    paths.settingsDir = dir.path();
-    paths.fanIniPath = dir.filePath("Fanpositionini.ini");
-    paths.boxIniPath = dir.filePath("BoxInformatin.ini");
-    paths.colourIniPath = dir.filePath("Customizationcolor.ini");
+    placeSettingsIn(paths, dir.path());
     paths.documentsDir = dir.filePath("Documents");
     setAppPaths(paths);
     if (!setupDeviceTransport({"Lumaweave", "--virtual-rig"})) return 1;

@@ -58,10 +58,7 @@ class TestPalette : public QObject {
 private slots:
     void initTestCase() {
         AppPaths paths = computeAppPaths(qEnvironmentVariable("LW_BIN_DIR"));
-        paths.settingsDir = dir.path();
-        paths.fanIniPath = dir.filePath("Fanpositionini.ini");
-        paths.boxIniPath = dir.filePath("BoxInformatin.ini");
-        paths.colourIniPath = dir.filePath("Customizationcolor.ini");
+        placeSettingsIn(paths, dir.path());
         paths.documentsDir = dir.filePath("Documents");
         setAppPaths(paths);
     }

@@ -528,10 +528,7 @@ private slots:
     void theEditorPlaysMemoryModules() {
         QTemporaryDir dir;
         AppPaths paths = computeAppPaths(binDir("LW_BIN_DIR"));
-        paths.settingsDir = dir.path();
-        paths.fanIniPath = dir.filePath("Fanpositionini.ini");
-        paths.boxIniPath = dir.filePath("BoxInformatin.ini");
-        paths.colourIniPath = dir.filePath("Customizationcolor.ini");
+        placeSettingsIn(paths, dir.path());
         paths.documentsDir = dir.filePath("Documents");
         setAppPaths(paths);
         QSettings(paths.fanIniPath, QSettings::IniFormat)
