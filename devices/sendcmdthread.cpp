@@ -2,6 +2,7 @@
 
 #include "devices/deviceregistry.h"
 #include "devices/discovery.h"
+#include "platform/realtime.h"
 
 #include <QDebug>
 #include <QMetaMethod>
@@ -291,6 +292,10 @@ void sendcmdthread::clearQueue() {
 void sendcmdthread::post(const char* slot) {
     const int at = staticMetaObject.indexOfSlot(slot);
     if (at >= 0) staticMetaObject.method(at).invoke(this, Qt::QueuedConnection);
+}
+
+void sendcmdthread::requestRealtime() {
+    lw::requestRealtimeForCurrentThread("sender");
 }
 
 void sendcmdthread::wake() {

@@ -104,6 +104,8 @@ public slots:
     // last and waits for it before ending the sender's thread, so that ThreadSanitizer sees
     // the thread's work ordered before what follows (it cannot see QThread::wait's locks).
     void markEnded(void* flag);
+    // Asks for real-time scheduling of the sender's thread (queued to it once it runs).
+    void requestRealtime();
     void send_Command(int box, int port, int blockId, int on, int motion);
     void send_Command_36(int box, int port, int blockId, int on, int motion);
     void send_Command_temp(int box, int port, int blockId, int on, int motion);

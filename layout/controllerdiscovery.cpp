@@ -74,10 +74,11 @@ private:
 } // namespace
 
 DiscoveryRunner::DiscoveryRunner(ControllerDiscovery& discovery, QObject* parent)
-    : QObject(parent), discovery_(discovery), context_(new QObject) {
+    : QObject(parent), discovery_(discovery), worker_(new DiscoveryWorker) {
     thread_.setObjectName(QStringLiteral("discovery"));
-    context_->moveToThread(&thread_);
-    connect(&thread_, &QThread::finished, context_, &QObject::deleteLater);
+    worker_->job = [this] { scanNow(); };
+    worker_->moveToThread(&thread_);
+    connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
     thread_.start();
 }
 
@@ -97,18 +98,17 @@ void DiscoveryRunner::request() {
 void DiscoveryRunner::start() {
     running_ = true;
     again_ = false;
-    QMetaObject::invokeMethod(
-        context_,
-        [this] {
-            DiscoveryScan scan = discovery_.scan();
-            {
-                std::lock_guard<std::mutex> lock(resultLock_);
-                result_ = std::move(scan);
-            }
-            resultReady_.notify_all();
-            QMetaObject::invokeMethod(this, &DiscoveryRunner::deliver, Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(worker_, "run", Qt::QueuedConnection);
+}
+
+void DiscoveryRunner::scanNow() {
+    DiscoveryScan scan = discovery_.scan();
+    {
+        std::lock_guard<std::mutex> lock(resultLock_);
+        result_ = std::move(scan);
+    }
+    resultReady_.notify_all();
+    QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
 }
 
 void DiscoveryRunner::deliver() {

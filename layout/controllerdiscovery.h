@@ -18,6 +18,7 @@
 
 #include <array>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -58,7 +59,17 @@ public:
 // reaches the GUI thread as finished(), in order.
 //
 // Threads: request(), wait() and busy() on the GUI thread (the runner's own); scan() on the
-// worker. The result passes under resultLock_.
+// worker. Both sides are woken by named slots without arguments; the result passes under
+// resultLock_, which ThreadSanitizer sees (it cannot see the locks of Qt's event queue).
+class DiscoveryWorker : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    std::function<void()> job; // set before the worker's thread starts
+public slots:
+    void run() { job(); }
+};
+
 class DiscoveryRunner : public QObject {
     Q_OBJECT
 public:
@@ -75,12 +86,15 @@ public:
 signals:
     void finished(const lw::DiscoveryScan& scan);
 
+private slots:
+    void deliver(); // GUI thread: hands on a result that is ready
+
 private:
     void start();
-    void deliver(); // GUI thread: hands on a result that is ready
+    void scanNow(); // the worker
     ControllerDiscovery& discovery_;
     QThread thread_;
-    QObject* context_; // lives on thread_; scans are queued to it
+    DiscoveryWorker* worker_; // lives on thread_
     bool running_ = false;
     bool again_ = false;
     std::mutex resultLock_;

@@ -23,8 +23,7 @@ cmd_compute::cmd_compute(LightProject& project, SenderThreads threads, QObject* 
             s->moveToThread(threads_[i].get());
             threads_[i]->start(QThread::InheritPriority);
             // Real-time scheduling where the system grants it (one log line where not).
-            QMetaObject::invokeMethod(
-                s, [] { requestRealtimeForCurrentThread("sender"); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(s, "requestRealtime", Qt::QueuedConnection);
         }
         // The frame signals are not connected to every sender: each call is queued to the
         // sender of its box alone (deliver() below); the others would only drop it.
@@ -236,9 +235,16 @@ void cmd_compute::receive_frame(int x) {
 // ---- the play clock ------------------------------------------------------------------------
 
 void cmd_compute::startPlay(int x, int zoom) {
-    const unsigned run = run_.fetch_add(1, std::memory_order_acq_rel) + 1;
+    requestX_.store(x, std::memory_order_relaxed);
+    requestZoom_.store(zoom, std::memory_order_relaxed);
     playX_.store(x, std::memory_order_release);
-    QMetaObject::invokeMethod(this, [this, x, zoom, run] { beginRun(x, zoom, run); }, Qt::QueuedConnection);
+    run_.fetch_add(1, std::memory_order_acq_rel); // publishes the request with it
+    QMetaObject::invokeMethod(this, "beginRequestedRun", Qt::QueuedConnection);
+}
+
+void cmd_compute::beginRequestedRun() {
+    const unsigned run = run_.load(std::memory_order_acquire);
+    beginRun(requestX_.load(std::memory_order_relaxed), requestZoom_.load(std::memory_order_relaxed), run);
 }
 
 int cmd_compute::stopPlay() {
@@ -246,18 +252,37 @@ int cmd_compute::stopPlay() {
     // Nothing waiting for a sender plays on after Stop: the rings are emptied now, and again
     // behind any step the playback thread has still to take.
     stop_output();
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            haltClock();
-            stop_output();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "endRun", Qt::QueuedConnection);
     return playX_.load(std::memory_order_acquire);
+}
+
+void cmd_compute::endRun() {
+    haltClock();
+    stop_output();
+}
+
+void cmd_compute::requestRealtime() {
+    requestRealtimeForCurrentThread("play clock");
 }
 
 void cmd_compute::haltClock() {
     clock_->stop();
+}
+
+void cmd_compute::haltClockAndWait() {
+    if (thread() == QThread::currentThread() || !thread()->isRunning()) {
+        haltClock();
+        return;
+    }
+    halted_.store(false, std::memory_order_relaxed);
+    QMetaObject::invokeMethod(this, "haltAndMark", Qt::QueuedConnection);
+    while (!halted_.load(std::memory_order_acquire))
+        QThread::yieldCurrentThread();
+}
+
+void cmd_compute::haltAndMark() {
+    haltClock();
+    halted_.store(true, std::memory_order_release);
 }
 
 void cmd_compute::beginRun(int x, int zoom, unsigned run) {

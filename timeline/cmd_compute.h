@@ -83,9 +83,12 @@ public:
     // GUI thread: the clock stops before its next tick and every frame call still waiting
     // for a sender is dropped. Returns the position last played.
     int stopPlay();
-    // The playback thread: stops the clock's timer now (the owner calls it there, blocking,
-    // before the thread ends).
+    // The playback thread: stops the clock's timer now.
     void haltClock();
+    // Any other thread (the owner, before the playback thread ends): has the clock's timer
+    // stopped on the playback thread and waits until it is. The wait is on an atomic the
+    // playback thread sets, which ThreadSanitizer sees (it cannot see Qt's own locks).
+    void haltClockAndWait();
     // Any thread: where the play line is, the x of the frame last played (or the start of
     // the run until its first frame).
     int playPosition() const { return playX_.load(std::memory_order_acquire); }
@@ -133,7 +136,16 @@ public slots:
     // the latest block, any other x is played.
     void playFrame(int x);
 
+    // The playback thread asks for real-time scheduling (queued to it once it runs).
+    void requestRealtime();
+
 private:
+    // Requests reach the playback thread as named slots without arguments, whatever they
+    // need travelling in atomics: ThreadSanitizer sees those, while a queued functor's data
+    // would cross inside Qt, whose locks it cannot see.
+    Q_INVOKABLE void beginRequestedRun();
+    Q_INVOKABLE void endRun();
+    Q_INVOKABLE void haltAndMark();
     void beginRun(int x, int zoom, unsigned run);
     // The row whose last block ends latest (ties to the later row).
     int latestEndRow() const;
@@ -153,6 +165,8 @@ private:
     int lastEndRow_ = 0;      // playback thread
     std::atomic<int> playX_{lw::TIMELINE_ORIGIN_X};
     std::atomic<long> played_{0}, skipped_{0};
+    std::atomic<int> requestX_{lw::TIMELINE_ORIGIN_X}, requestZoom_{1}; // of the newest startPlay
+    std::atomic<bool> halted_{false};
     sendcmdthread* senders_[SENDERS] = {};
     std::unique_ptr<QThread> threads_[SENDERS];
 };

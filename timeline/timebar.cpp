@@ -1,7 +1,6 @@
 #include "timeline/timebar.h"
 
 #include "timeline/cmd_compute.h"
-#include "platform/realtime.h"
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,8 +49,7 @@ TimeBar::TimeBar(LightProject& project, QWidget* parent)
     playbackThread_.setObjectName(QStringLiteral("playback"));
     playbackThread_.start(QThread::InheritPriority);
     // The play clock asks for real-time scheduling where the system grants it.
-    QMetaObject::invokeMethod(
-        playback_, [] { requestRealtimeForCurrentThread("play clock"); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(playback_, "requestRealtime", Qt::QueuedConnection);
     editor_.setPlayback(playback_);
 
     connect(this, &TimeBar::send_frame, playback_, &cmd_compute::receive_frame);
@@ -82,8 +80,7 @@ TimeBar::TimeBar(LightProject& project, QWidget* parent)
 
 TimeBar::~TimeBar() {
     if (editor_.isPlaying()) editor_.pushstop();
-    // The clock's timer is stopped on its own thread before that thread ends.
-    QMetaObject::invokeMethod(playback_, &cmd_compute::haltClock, Qt::BlockingQueuedConnection);
+    playback_->haltClockAndWait(); // the clock's timer stops on its own thread before that ends
     playbackThread_.quit();
     playbackThread_.wait();
     delete playback_; // its thread has ended; it stops the senders' threads

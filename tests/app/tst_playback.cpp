@@ -177,6 +177,9 @@ private slots:
         QTest::mouseClick(w.playButton(), Qt::LeftButton);
         QVERIFY(!w.timeBar()->editor().isPlaying());
         QTest::qWait(100); // the last frame's reports
+        const int atStop = framesAt(FAMILY_180, 1, 0).size();
+        QTest::qWait(200);
+        QCOMPARE(framesAt(FAMILY_180, 1, 0).size(), atStop); // nothing plays on after Stop
 
         checkEveryFrame(log, FAMILY_36, 0, playback);
         checkEveryFrame(log, FAMILY_180, 1, playback);

@@ -9,7 +9,6 @@
 #include "devices/discovery.h"
 #include "devices/virtualrig.h"
 #include "timeline/cmd_compute.h"
-#include "timeline/timelineeditor.h"
 
 #include <QtTest>
 
@@ -324,12 +323,9 @@ private slots:
         registry.setTransport(std::move(rig));
         QVERIFY(initKeyboard(registry));
 
-        TimelineEditor ed(*p);
+        // The steps are taken here by hand (the play clock is not started), as after a stall.
         cmd_compute cmd(*p);
-        ed.setPlayback(&cmd);
         cmd.assign_row(KEYBOARD_BOX, 0, 0, FAMILY_KEYBOARD);
-        ed.set_line_pos(5);
-        ed.pushstart();
         // Two seconds of show decided at once, as after a stall of the machine: the sender
         // catches up with the newest frame at once instead of playing all hundred.
         const sendcmdthread* kb = cmd.sender(KEYBOARD_BOX);
@@ -340,7 +336,7 @@ private slots:
         // Two more seconds, then Stop.
         for (int x = 106; x < 206; ++x)
             cmd.receive_frame(x);
-        ed.pushstop();
+        cmd.stopPlay(); // what Stop does to the playback driver
         const long atStop = vr->keyboardStats().reports;
         QTest::qWait(400);
         const long after = vr->keyboardStats().reports;

@@ -222,7 +222,7 @@ private slots:
         }
         QVERIFY(lastX.load() > 5);
 
-        QMetaObject::invokeMethod(cmd, &cmd_compute::haltClock, Qt::BlockingQueuedConnection);
+        cmd->haltClockAndWait();
         playbackThread.quit();
         QVERIFY(playbackThread.wait(10000));
         ed.setPlayback(nullptr);
