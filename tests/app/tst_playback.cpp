@@ -160,7 +160,8 @@ private slots:
         MainWindow w;
         setUp(w);
         cmd_compute* playback = w.timeBar()->editor().playback();
-        FrameLog log;
+        auto logged = std::make_unique<FrameLog>();
+        FrameLog& log = *logged;
         connect(playback, &cmd_compute::send_frame, playback, [&log](int x) { log.add(x); }, Qt::DirectConnection);
         qint64 frozeAt = 0, thawedAt = 0;
         QTimer::singleShot(300, &w, [&] {
@@ -196,7 +197,8 @@ private slots:
         MainWindow w;
         setUp(w);
         cmd_compute* playback = w.timeBar()->editor().playback();
-        FrameLog log;
+        auto logged = std::make_unique<FrameLog>();
+        FrameLog& log = *logged;
         connect(playback, &cmd_compute::send_frame, playback, [&log](int x) { log.add(x); }, Qt::DirectConnection);
         auto* monitor = w.findChild<HotplugMonitor*>();
         QVERIFY(monitor);
