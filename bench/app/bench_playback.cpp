@@ -7,7 +7,8 @@
 //   each opening of a box taking 100 ms as on real hardware);
 //   the window frozen for 500 ms every 2 s.
 // Printed per condition: frames at the box against the 500 due, the gap between frames
-// (median, 99th percentile, largest), and the clock's own count of frames played and skipped.
+// (median, 99th percentile, largest), the 99th percentile and largest gap between the clock's
+// own ticks, and the clock's count of frames played and skipped.
 // Run offscreen (QT_QPA_PLATFORM=offscreen). Argument: seconds per condition (10).
 #include "app/appglobals.h"
 #include "app/mainwindow.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -56,11 +58,17 @@ struct Figures {
 };
 
 // Frame reports (0x24) a box took within [from, from + span) of the steady clock.
+Figures gapsOf(const std::vector<qint64>& t);
+
 Figures measure(const QList<QByteArray>& reports, const QList<qint64>& at, qint64 from, qint64 span) {
     std::vector<qint64> t;
     for (int i = 0; i < reports.size(); ++i)
         if (reports[i].size() > 4 && uint8_t(reports[i][4]) == 0x24 && at[i] >= from && at[i] < from + span)
             t.push_back(at[i]);
+    return gapsOf(t);
+}
+
+Figures gapsOf(const std::vector<qint64>& t) {
     Figures f;
     f.frames = int(t.size());
     std::vector<double> gaps;
@@ -133,12 +141,24 @@ int main(int argc, char* argv[]) {
     cmd_compute* playback = w.timeBar()->editor().playback();
     const QString box0 = QStringLiteral("\\\\?\\HID#VID_264A&PID_2135#7&1&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}");
 
+    // The clock's ticks, taken on the playback thread into room made beforehand.
+    std::vector<qint64> ticks(size_t(seconds + 2) * 60);
+    std::atomic<size_t> tickCount{0};
+    QObject::connect(
+        playback, &cmd_compute::send_frame, playback,
+        [&](int) {
+            const size_t i = tickCount.load(std::memory_order_relaxed);
+            if (i < ticks.size()) ticks[i] = steadyNs();
+            tickCount.store(i + 1, std::memory_order_release);
+        },
+        Qt::DirectConnection);
+
     const char* names[] = {"idle", "two busy processes", "a rediscovery every second",
                            "window frozen 500 ms every 2 s"};
     std::printf("%d s of play per condition; frames counted where box 1 takes them (%d due)\n", seconds,
                 seconds * 1000 / FRAME_MS);
-    std::printf("%-32s %8s %8s %10s %10s %10s %8s %8s\n", "condition", "frames", "share", "gap med", "gap p99",
-                "gap max", "played", "skipped");
+    std::printf("%-32s %8s %8s %10s %10s %10s %10s %10s %8s %8s\n", "condition", "frames", "share", "gap med",
+                "gap p99", "gap max", "tick p99", "tick max", "played", "skipped");
     for (int condition = 0; condition < 4; ++condition) {
         w.timeBar()->editor().set_line_pos(TIMELINE_ORIGIN_X);
         rig->setCapture(FAMILY_180, 1, true);
@@ -171,6 +191,7 @@ int main(int argc, char* argv[]) {
                 ++freezes;
             });
         }
+        tickCount.store(0, std::memory_order_relaxed);
         w.playButton()->click();
         const qint64 from = steadyNs() + 200 * 1000000LL; // the first frames settle
         disturbance.start();
@@ -187,9 +208,13 @@ int main(int argc, char* argv[]) {
         const Figures f =
             measure(rig->captured(FAMILY_180, 1), rig->capturedTimes(FAMILY_180, 1), from, qint64(seconds) * 1000000000LL);
         const int due = seconds * 1000 / FRAME_MS;
-        std::printf("%-32s %8d %7.2f%% %8.2f ms %7.2f ms %7.2f ms %8ld %8ld", names[condition], f.frames,
-                    100.0 * f.frames / due, f.median, f.p99, f.largest, playback->framesPlayed(),
-                    playback->framesSkipped());
+        std::vector<qint64> window;
+        for (size_t i = 0; i < std::min(tickCount.load(std::memory_order_acquire), ticks.size()); ++i)
+            if (ticks[i] >= from && ticks[i] < from + qint64(seconds) * 1000000000LL) window.push_back(ticks[i]);
+        const Figures clock = gapsOf(window);
+        std::printf("%-32s %8d %7.2f%% %8.2f ms %7.2f ms %7.2f ms %7.2f ms %7.2f ms %8ld %8ld", names[condition],
+                    f.frames, 100.0 * f.frames / due, f.median, f.p99, f.largest, clock.p99, clock.largest,
+                    playback->framesPlayed(), playback->framesSkipped());
         if (condition == 2) std::printf("  (%d rediscoveries)", rediscoveries);
         if (condition == 3) std::printf("  (%d freezes)", freezes);
         std::printf("\n");
