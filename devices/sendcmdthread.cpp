@@ -294,6 +294,28 @@ void sendcmdthread::post(const char* slot) {
     if (at >= 0) staticMetaObject.method(at).invoke(this, Qt::QueuedConnection);
 }
 
+void sendcmdthread::select(int family, int box, int port, int on) {
+    switch (family) {
+    case FAMILY_12:
+        device_cmd(box, port, on);
+        break;
+    case FAMILY_36:
+        device_cmd36(box, port, on);
+        break;
+    case FAMILY_TEMP:
+        device_cmdtemp(box, port, on);
+        break;
+    case FAMILY_API:
+        device_API(box, port, on);
+        break;
+    case FAMILY_180:
+        device_cmd180(box, port, on);
+        break;
+    default:
+        break;
+    }
+}
+
 void sendcmdthread::requestRealtime() {
     lw::requestRealtimeForCurrentThread("sender");
 }

@@ -140,25 +140,7 @@ std::unique_ptr<ControllerDiscovery> makeDeviceDiscovery() {
 }
 
 void selectPort(sendcmdthread& worker, int family, int box, int port, int on) {
-    switch (family) {
-    case FAMILY_12:
-        worker.device_cmd(box, port, on);
-        break;
-    case FAMILY_36:
-        worker.device_cmd36(box, port, on);
-        break;
-    case FAMILY_TEMP:
-        worker.device_cmdtemp(box, port, on);
-        break;
-    case FAMILY_API:
-        worker.device_API(box, port, on);
-        break;
-    case FAMILY_180:
-        worker.device_cmd180(box, port, on);
-        break;
-    default:
-        break;
-    }
+    worker.select(family, box, port, on);
 }
 
 // The commands of the README's "udev rules" section, run from the source folder.
