@@ -119,6 +119,15 @@ class TestPlayback : public QObject {
         rig->setCapture(FAMILY_180, 1, true);
     }
 
+    // The frames the clock plays from now on, taken on the playback thread.
+    static std::unique_ptr<FrameLog> logFrames(MainWindow& w) {
+        auto log = std::make_unique<FrameLog>();
+        FrameLog* to = log.get();
+        cmd_compute* playback = w.timeBar()->editor().playback();
+        connect(playback, &cmd_compute::send_frame, playback, [to](int x) { to->add(x); }, Qt::DirectConnection);
+        return log;
+    }
+
     // Every frame the clock played reached the box, once and in order; and while the window
     // was disturbed (from..to, steady clock) the clock skipped none. (A machine that is busy
     // elsewhere may make a tick late at another moment; that is not the window's doing.)
@@ -163,10 +172,8 @@ private slots:
     void aFrozenWindowSkipsNoFrame() {
         MainWindow w;
         setUp(w);
-        cmd_compute* playback = w.timeBar()->editor().playback();
-        auto logged = std::make_unique<FrameLog>();
-        FrameLog& log = *logged;
-        connect(playback, &cmd_compute::send_frame, playback, [&log](int x) { log.add(x); }, Qt::DirectConnection);
+        const std::unique_ptr<FrameLog> logged = logFrames(w);
+        const FrameLog& log = *logged;
         qint64 frozeAt = 0, thawedAt = 0;
         QTimer::singleShot(300, &w, [&] {
             frozeAt = nowNs();
@@ -200,10 +207,8 @@ private slots:
     void aRediscoveryLeavesTheOtherBoxPlaying() {
         MainWindow w;
         setUp(w);
-        cmd_compute* playback = w.timeBar()->editor().playback();
-        auto logged = std::make_unique<FrameLog>();
-        FrameLog& log = *logged;
-        connect(playback, &cmd_compute::send_frame, playback, [&log](int x) { log.add(x); }, Qt::DirectConnection);
+        const std::unique_ptr<FrameLog> logged = logFrames(w);
+        const FrameLog& log = *logged;
         auto* monitor = w.findChild<HotplugMonitor*>();
         QVERIFY(monitor);
         const QString box1 = QStringLiteral("\\\\?\\HID#VID_264A&PID_2261#7&1&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}");
