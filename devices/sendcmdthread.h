@@ -57,8 +57,9 @@ public:
     void device_API(int box, int port, int on);
     void device_cmd180(int box, int port, int on);
     void device_cmdbrawnMem(int box, int port, int on);
-    // The select command of a family 0..4 (others do nothing); a slot, so that the
-    // configuration page can queue it to the sender's thread by name.
+    // The select command of a family 0..4: on = 1 lights the whole port, 0 darkens it (other
+    // families do nothing). Invokable, so that the configuration page can queue it to the
+    // sender's thread by name.
     Q_INVOKABLE void select(int family, int box, int port, int on);
 
     // Frame calls handed over by the playback thread (and the previews of the GUI thread) in

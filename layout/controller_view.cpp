@@ -274,7 +274,6 @@ void Controller_view::applyScan(const DiscoveryScan& scan) {
         if (confirmed && setup_.shownCount() > 0) setting_complete();
     }
     completeAfterScan_ = false;
-    emit scanApplied();
 }
 
 void Controller_view::rebuildList(const DiscoveryScan& scan) {

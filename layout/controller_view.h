@@ -84,8 +84,6 @@ public:
 signals:
     void controller_close();
     void set_brawnmem(int code);
-    // A discovery's result is shown (the list rebuilt).
-    void scanApplied();
 
 public slots:
     void edit_box(int shownIndex);

@@ -3,7 +3,6 @@
 #include "devices/deviceregistry.h"
 #include "devices/discovery.h"
 #include "devices/memorylighting.h"
-#include "devices/sendcmdthread.h"
 #include "devices/virtualrig.h"
 
 #include <QDebug>
@@ -139,9 +138,6 @@ std::unique_ptr<ControllerDiscovery> makeDeviceDiscovery() {
     return std::make_unique<DeviceDiscovery>();
 }
 
-void selectPort(sendcmdthread& worker, int family, int box, int port, int on) {
-    worker.select(family, box, port, on);
-}
 
 // The commands of the README's "udev rules" section, run from the source folder.
 QString permissionFixCommand() {

@@ -6,8 +6,7 @@
 // a scripted stand-in in the tests.
 //
 // Threads: every call comes from the GUI thread, except scan(), which runs on the
-// discovery worker (DiscoveryRunner below), and selectPort, which runs on the worker the
-// page queues it to. The GUI thread never calls into a discovery while a scan runs, except
+// discovery worker (DiscoveryRunner below). The GUI thread never calls into a discovery while a scan runs, except
 // memoryModules and memoryModuleLeds, which touch no state that scan() touches.
 #include "timeline/lightproject.h"
 
@@ -23,7 +22,6 @@
 #include <mutex>
 #include <optional>
 
-class sendcmdthread;
 
 namespace lw {
 
@@ -105,9 +103,6 @@ private:
 // The adapter over the program's device code (registry, discovery, virtual rig).
 std::unique_ptr<ControllerDiscovery> makeDeviceDiscovery();
 
-// The select command of a family on a worker: on = 1 lights the whole port, 0 darkens it.
-// Unknown families do nothing.
-void selectPort(sendcmdthread& worker, int family, int box, int port, int on);
 
 // How the page tells the user to fix a refused device.
 QString permissionFixCommand();

@@ -136,28 +136,11 @@ void cmd_compute::send_select_cmd(int tag, int box, int target, int family, int 
     }
     const bool onOff = mode == 0 || mode == 1;
     if (onOff) {
-        switch (family) {
-        case FAMILY_12:
-            s->device_cmd(box, target, mode);
-            return;
-        case FAMILY_36:
-            s->device_cmd36(box, target, mode);
-            return;
-        case FAMILY_TEMP:
-            s->device_cmdtemp(box, target, mode);
-            return;
-        case FAMILY_API:
-            s->device_API(box, target, mode);
-            return;
-        case FAMILY_180:
-            s->device_cmd180(box, target, mode);
-            return;
-        case FAMILY_MEMORY:
+        if (family == FAMILY_MEMORY)
             s->device_cmdbrawnMem(box, target, mode);
-            return;
-        default:
-            return;
-        }
+        else
+            s->select(family, box, target, mode); // families 0..4; others do nothing
+        return;
     }
     if (family == FAMILY_MEMORY) senders_[MEMORY_BOX]->device_cmdbrawnMem(box, target, 2);
 }

@@ -36,9 +36,9 @@ private slots:
             return std::thread([&, family, box] {
                 for (int i = 0; !stop; ++i) {
                     const int port = i % PORTS_PER_BOX;
-                    selectPort(w, family, box, port, 1);
+                    w.select(family, box, port, 1);
                     for (int p = 0; p < PORTS_PER_BOX; ++p)
-                        if (p != port) selectPort(w, family, box, p, 0);
+                        if (p != port) w.select(family, box, p, 0);
                     ++done;
                 }
             });
