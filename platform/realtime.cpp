@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -63,21 +64,44 @@ pid_t currentTid() {
     return static_cast<pid_t>(::syscall(SYS_gettid));
 }
 
+// The argument of the sched_setattr system call, which not every C library wraps.
+struct SchedAttr {
+    std::uint32_t size;
+    std::uint32_t policy;
+    std::uint64_t flags;
+    std::int32_t nice;
+    std::uint32_t priority;
+    std::uint64_t runtime; // for normal scheduling: the time slice the thread asks for
+    std::uint64_t deadline;
+    std::uint64_t period;
+};
+
+// Puts thread tid under normal scheduling with a time slice of PLAYBACK_SLICE_US, keeping
+// its nice level. Async-signal-safe (system calls only).
+bool giveShortSlice(pid_t tid) {
+    SchedAttr attr{};
+    attr.size = sizeof attr;
+    attr.policy = SCHED_OTHER;
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid)); // a thread id: that thread's nice
+    attr.nice = (nice == -1 && errno != 0) ? 0 : nice;
+    attr.runtime = PLAYBACK_SLICE_US * 1000ull;
+    return ::syscall(SYS_sched_setattr, tid, &attr, 0) == 0;
+}
+
 // SIGXCPU: a real-time thread reached the soft CPU limit. Every real-time thread goes back to
 // normal scheduling before the hard limit can kill the process. Only async-signal-safe calls.
 extern "C" void onCpuLimit(int) {
     const int savedErrno = errno;
     overran.store(true);
-    sched_param normal{};
-    normal.sched_priority = 0;
-    ::sched_setscheduler(0, SCHED_OTHER, &normal);
+    giveShortSlice(currentTid());
     for (auto& entry : realtimeThreads) {
         const pid_t tid = entry.load();
-        if (tid != 0) ::sched_setscheduler(tid, SCHED_OTHER, &normal);
+        if (tid != 0) giveShortSlice(tid);
     }
     static const char line[] =
         "Real-time playback thread used up its CPU time limit; playback threads run at "
-        "normal priority from now on\n";
+        "normal priority with short time slices from now on\n";
     ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
     (void)written;
     errno = savedErrno;
@@ -205,7 +229,7 @@ bool fail(const char* threadName, const QString& why) {
     if (!failureLogged.exchange(true))
         qWarning().noquote() << QStringLiteral(
                                     "Real-time scheduling not granted to the %1 thread: %2; playback "
-                                    "runs at normal priority")
+                                    "runs at normal priority with short time slices")
                                     .arg(QString::fromUtf8(threadName), why);
     return false;
 }
@@ -218,23 +242,24 @@ int claimEntry(pid_t tid) {
     return -1;
 }
 
-} // namespace
-
-bool requestRealtimeForCurrentThread(const char* threadName) {
-    if (!threadName) threadName = "unnamed";
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread())
-        return fail(threadName, QStringLiteral("asked on the GUI thread"));
-
+// Asks the service to make the calling thread real-time; false with the reason in why otherwise.
+bool askRealtimeKit(const char* threadName, QString* why) {
     const Offer offer = waitForOffer();
-    if (!offer.usable) return fail(threadName, offer.why);
-    if (overran.load())
-        return fail(threadName, QStringLiteral("a real-time thread used up its CPU time limit earlier"));
+    if (!offer.usable) {
+        *why = offer.why;
+        return false;
+    }
+    if (overran.load()) {
+        *why = QStringLiteral("a real-time thread used up its CPU time limit earlier");
+        return false;
+    }
 
     const pid_t tid = currentTid();
     const int entry = claimEntry(tid); // before asking: SIGXCPU may come as soon as it is granted
-    if (entry < 0)
-        return fail(threadName, QStringLiteral("more than %1 threads asked").arg(REALTIME_MAX_THREADS));
+    if (entry < 0) {
+        *why = QStringLiteral("more than %1 threads asked").arg(REALTIME_MAX_THREADS);
+        return false;
+    }
 
     const quint32 priority = std::min<quint32>(REALTIME_PRIORITY, static_cast<quint32>(offer.maxPriority));
     QDBusMessage ask = QDBusMessage::createMethodCall(RTKIT_SERVICE, RTKIT_PATH, RTKIT_INTERFACE,
@@ -243,9 +268,8 @@ bool requestRealtimeForCurrentThread(const char* threadName) {
     const QDBusMessage reply = QDBusConnection::systemBus().call(ask, QDBus::Block, REALTIME_CALL_TIMEOUT_MS);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         realtimeThreads[entry].store(0);
-        return fail(
-            threadName,
-            QStringLiteral("RealtimeKit refused (%1 %2)").arg(reply.errorName(), reply.errorMessage()));
+        *why = QStringLiteral("RealtimeKit refused (%1 %2)").arg(reply.errorName(), reply.errorMessage());
+        return false;
     }
     qDebug().noquote() << QStringLiteral(
                               "requestRealtimeForCurrentThread: the %1 thread (%2) runs real-time at "
@@ -257,6 +281,19 @@ bool requestRealtimeForCurrentThread(const char* threadName) {
                               .arg(offer.rttimeMaxUs)
                               .arg(offer.minNice);
     return true;
+}
+
+} // namespace
+
+bool requestRealtimeForCurrentThread(const char* threadName) {
+    if (!threadName) threadName = "unnamed";
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        return fail(threadName, QStringLiteral("asked on the GUI thread"));
+    QString why;
+    if (askRealtimeKit(threadName, &why)) return true;
+    giveShortSlice(currentTid());
+    return fail(threadName, why);
 }
 
 } // namespace lw

@@ -26,6 +26,12 @@
 // every thread of the table back to normal scheduling and writes one line to standard error,
 // so the program keeps running at normal priority; later requests are refused. Playback
 // threads block on every frame, so they never come near the limit.
+//
+// A playback thread left at normal priority (no service, a refusal, an overrun) asks the kernel
+// for a short time slice instead (PLAYBACK_SLICE_US, through sched_setattr; no privilege
+// needed, its nice level kept). A scheduler that honours it (Linux 6.12 and later) lets such a
+// thread take the processor from a busy program as soon as it wakes, instead of at the next
+// scheduler tick (up to 4 ms later at 250 Hz); older kernels ignore it.
 #include <cstdint>
 
 namespace lw {
@@ -38,14 +44,18 @@ constexpr int REALTIME_CALL_TIMEOUT_MS = 1000;
 constexpr int REALTIME_BUS_WAIT_MS = 1500;
 // The soft CPU limit is the hard one divided by this: SIGXCPU comes at half the hard limit.
 constexpr long long REALTIME_RTTIME_SOFT_DIVISOR = 2;
+// The time slice a playback thread at normal priority asks for: the least the kernel allows.
+// A frame's work on these threads takes a few tens of microseconds.
+constexpr unsigned long long PLAYBACK_SLICE_US = 100;
 // How many threads may be made real-time in one run (clock, 20 senders, 16 probe senders).
 constexpr int REALTIME_MAX_THREADS = 64;
 
 // Asks for real-time round-robin scheduling of the calling thread. Called once by each
 // playback thread (the play clock, each sender) from inside that thread, never on the GUI thread.
-// True when granted. Where RealtimeKit is absent or refuses, the thread keeps normal priority;
-// the first such failure in the process is logged (one qWarning line saying why and that playback
-// runs at normal priority), later ones are not.
+// True when granted. Where RealtimeKit is absent or refuses, the thread keeps normal priority
+// with a short time slice; the first such failure in the process is logged (one qWarning line
+// saying why and that playback runs at normal priority), later ones are not. The GUI thread is
+// refused and left as it is.
 bool requestRealtimeForCurrentThread(const char* threadName);
 
 } // namespace lw

@@ -5,15 +5,15 @@
 // elapsed time says and counts the frames it jumped over; an early tick hands out nothing.
 //
 // PlayClock is the arithmetic alone (fed with elapsed times, so it is tested without a
-// timer). PlayClockDriver runs it from a precise single-shot QTimer re-armed for the next
-// deadline after every tick. Both live on the playback thread, inside cmd_compute, where the
+// timer). PlayClockDriver runs it from a timerfd armed for the next absolute deadline after
+// every tick and watched by the thread's event loop: the tick comes on the deadline itself,
+// not on the millisecond the event loop's own timers round it to. Both live on the playback thread, inside cmd_compute, where the
 // frames are decided: the window's work never delays a tick. Nothing on the tick path
 // allocates.
 #include "timeline/lightproject.h"
 
-#include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
+#include <QSocketNotifier>
 
 namespace lw {
 
@@ -61,6 +61,7 @@ class PlayClockDriver : public QObject {
     Q_OBJECT
 public:
     explicit PlayClockDriver(QObject* parent = nullptr);
+    ~PlayClockDriver() override;
 
     void start(int startX, int zoom);
     // Starts a new run from startX now; the first frame of it is delivered by the next
@@ -75,10 +76,13 @@ signals:
 
 private:
     void onTimeout();
-    void arm();
+    void onReady();
+    void arm(qint64 deadlineNs);
+    void disarm();
 
-    QElapsedTimer elapsed_;
-    QTimer timer_; // a child of the driver, so that it moves to the driver's thread with it
+    int fd_ = -1;                        // the timerfd, on CLOCK_MONOTONIC
+    QSocketNotifier* notifier_ = nullptr; // a child, so that it moves with the driver
+    bool armed_ = false;
     PlayClock clock_;
 };
 

@@ -8,8 +8,11 @@
 //   the window frozen for 500 ms every 2 s.
 // Printed per condition: frames at the box against the 500 due, the gap between frames
 // (median, 99th percentile, largest), the 99th percentile and largest gap between the clock's
-// own ticks, and the clock's count of frames played and skipped.
-// Run offscreen (QT_QPA_PLATFORM=offscreen). Argument: seconds per condition (10).
+// own ticks, the hand-over from a tick to the box (99th percentile and largest time from the
+// clock's tick to the frame at the box, through the box's sender thread), the clock's count of
+// frames played and skipped, and the share of one core the window thread used meanwhile.
+// Run offscreen (QT_QPA_PLATFORM=offscreen). Arguments: seconds per condition (10); optionally
+// the conditions to run, as their numbers 0-3 in one word ("1" runs only the busy processes).
 #include "app/appglobals.h"
 #include "app/mainwindow.h"
 #include "devices/devicesetup.h"
@@ -34,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,13 +47,11 @@ namespace {
 
 constexpr int BLOCKS = 1500; // two frames each: the whole minute
 
+// Runs the window's event loop for ms, as the program would, without polling it.
 void waitMs(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 struct Figures {
@@ -60,12 +62,26 @@ struct Figures {
 // Frame reports (0x24) a box took within [from, from + span) of the steady clock.
 Figures gapsOf(const std::vector<qint64>& t);
 
-Figures measure(const QList<QByteArray>& reports, const QList<qint64>& at, qint64 from, qint64 span) {
+std::vector<qint64> framesAt(const QList<QByteArray>& reports, const QList<qint64>& at, qint64 from, qint64 span) {
     std::vector<qint64> t;
     for (int i = 0; i < reports.size(); ++i)
         if (reports[i].size() > 4 && uint8_t(reports[i][4]) == 0x24 && at[i] >= from && at[i] < from + span)
             t.push_back(at[i]);
-    return gapsOf(t);
+    return t;
+}
+
+// The hand-over: for each frame at the box, the time since the clock's latest tick before it
+// (the tick decides the frame and hands it to the box's sender thread). p99 and largest, in ms.
+std::pair<double, double> handOver(const std::vector<qint64>& frames, const std::vector<qint64>& ticks) {
+    std::vector<double> d;
+    size_t k = 0;
+    for (qint64 t : frames) {
+        while (k + 1 < ticks.size() && ticks[k + 1] <= t) ++k;
+        if (k < ticks.size() && ticks[k] <= t) d.push_back(double(t - ticks[k]) / 1e6);
+    }
+    if (d.empty()) return {0, 0};
+    std::sort(d.begin(), d.end());
+    return {d[std::min(d.size() - 1, size_t(0.99 * double(d.size())))], d.back()};
 }
 
 Figures gapsOf(const std::vector<qint64>& t) {
@@ -81,6 +97,13 @@ Figures gapsOf(const std::vector<qint64>& t) {
         f.largest = gaps.back();
     }
     return f;
+}
+
+// CPU time the calling thread has used, in ms.
+double threadCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 qint64 steadyNs() {
@@ -157,9 +180,12 @@ int main(int argc, char* argv[]) {
                            "window frozen 500 ms every 2 s"};
     std::printf("%d s of play per condition; frames counted where box 1 takes them (%d due)\n", seconds,
                 seconds * 1000 / FRAME_MS);
-    std::printf("%-32s %8s %8s %10s %10s %10s %10s %10s %8s %8s\n", "condition", "frames", "share", "gap med",
-                "gap p99", "gap max", "tick p99", "tick max", "played", "skipped");
+    std::printf("%-32s %6s %8s %10s %10s %10s %10s %10s %10s %10s %7s %7s %7s\n", "condition", "frames", "share",
+                "gap med", "gap p99", "gap max", "tick p99", "tick max", "hand p99", "hand max", "played", "skipped",
+                "window");
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray("0123");
     for (int condition = 0; condition < 4; ++condition) {
+        if (!only.contains(char('0' + condition))) continue;
         w.timeBar()->editor().set_line_pos(TIMELINE_ORIGIN_X);
         rig->setCapture(FAMILY_180, 1, true);
         std::vector<pid_t> busy;
@@ -192,12 +218,14 @@ int main(int argc, char* argv[]) {
             });
         }
         tickCount.store(0, std::memory_order_relaxed);
+        const double cpuBefore = threadCpuMs();
         w.playButton()->click();
         const qint64 from = steadyNs() + 200 * 1000000LL; // the first frames settle
-        disturbance.start();
+        if (condition >= 2) disturbance.start(); // idle and busy have no disturbance of the window
         waitMs(200 + seconds * 1000);
         disturbance.stop();
         w.playButton()->click();
+        const double windowCpu = 100.0 * (threadCpuMs() - cpuBefore) / (200 + seconds * 1000);
         page->waitForScan();
         rig->setOpenDelay(0);
         for (pid_t child : busy) {
@@ -205,16 +233,19 @@ int main(int argc, char* argv[]) {
             waitpid(child, nullptr, 0);
         }
         waitMs(100);
-        const Figures f =
-            measure(rig->captured(FAMILY_180, 1), rig->capturedTimes(FAMILY_180, 1), from, qint64(seconds) * 1000000000LL);
+        const std::vector<qint64> atBox =
+            framesAt(rig->captured(FAMILY_180, 1), rig->capturedTimes(FAMILY_180, 1), from, qint64(seconds) * 1000000000LL);
+        const Figures f = gapsOf(atBox);
         const int due = seconds * 1000 / FRAME_MS;
         std::vector<qint64> window;
         for (size_t i = 0; i < std::min(tickCount.load(std::memory_order_acquire), ticks.size()); ++i)
             if (ticks[i] >= from && ticks[i] < from + qint64(seconds) * 1000000000LL) window.push_back(ticks[i]);
         const Figures clock = gapsOf(window);
-        std::printf("%-32s %8d %7.2f%% %8.2f ms %7.2f ms %7.2f ms %7.2f ms %7.2f ms %8ld %8ld", names[condition],
-                    f.frames, 100.0 * f.frames / due, f.median, f.p99, f.largest, clock.p99, clock.largest,
-                    playback->framesPlayed(), playback->framesSkipped());
+        const std::pair<double, double> hand = handOver(atBox, window);
+        std::printf("%-32s %6d %7.2f%% %7.2f ms %7.2f ms %7.2f ms %7.2f ms %7.2f ms %7.2f ms %7.2f ms %7ld %7ld %6.1f%%",
+                    names[condition], f.frames, 100.0 * f.frames / due, f.median, f.p99, f.largest, clock.p99,
+                    clock.largest, hand.first, hand.second, playback->framesPlayed(), playback->framesSkipped(),
+                    windowCpu);
         if (condition == 2) std::printf("  (%d rediscoveries)", rediscoveries);
         if (condition == 3) std::printf("  (%d freezes)", freezes);
         std::printf("\n");

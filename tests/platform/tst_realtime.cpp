@@ -28,6 +28,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,7 @@
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace {
@@ -53,9 +55,23 @@ void childMessage(QtMsgType type, const QMessageLogContext&, const QString& text
     std::fflush(stdout);
 }
 
+// The time slice the calling thread runs with, in ns, as the kernel reports it.
+unsigned long long sliceOfCurrentThread() {
+    struct {
+        std::uint32_t size, policy;
+        std::uint64_t flags;
+        std::int32_t nice;
+        std::uint32_t priority;
+        std::uint64_t runtime, deadline, period, utilMin, utilMax;
+    } attr{};
+    if (::syscall(SYS_sched_getattr, 0, &attr, sizeof attr, 0) != 0) return 0;
+    return attr.runtime;
+}
+
 // --child <threads> [overrun|gui]: <threads> QThreads ask at once. With "overrun", each granted
 // thread then gets SIGXCPU, as the kernel sends it at the soft CPU limit, and one more thread
-// asks afterwards. With "gui", the main (GUI) thread asks first. With "settle", after "done"
+// asks afterwards. With "gui", the main (GUI) thread asks first. Each asking thread reports
+// its kernel id, the answer, the time taken and the time slice it runs with afterwards. With "settle", after "done"
 // the child waits for a line on its standard input (the test's sign that it has closed a silent
 // bus) and one more thread asks, which waits until the first contact with the bus has ended,
 // so that the child never exits while that contact is still under way.
@@ -77,12 +93,13 @@ int runChild(int argc, char** argv) {
         const bool granted = lw::requestRealtimeForCurrentThread("test");
         const qint64 ms = timer.elapsed();
         const long tid = ::syscall(SYS_gettid);
+        if (overrun && granted) ::pthread_kill(::pthread_self(), SIGXCPU); // handled before it returns
         {
             std::lock_guard<std::mutex> lock(outputMutex);
-            std::printf("thread %ld %d %lld\n", tid, granted ? 1 : 0, static_cast<long long>(ms));
+            std::printf("thread %ld %d %lld %llu\n", tid, granted ? 1 : 0, static_cast<long long>(ms),
+                        static_cast<unsigned long long>(sliceOfCurrentThread()));
             std::fflush(stdout);
         }
-        if (overrun && granted) ::pthread_kill(::pthread_self(), SIGXCPU);
     };
     auto runRound = [&](int count) {
         QSemaphore ready, go;
@@ -205,6 +222,9 @@ class TestRealtime : public QObject {
         int refused = 0;
         qint64 slowestMs = 0;
         qlonglong softRttime = 0, hardRttime = 0;
+        struct {
+            int granted = 0, refused = 0;
+        } shortSlices; // threads that run with PLAYBACK_SLICE_US afterwards, by answer
         QStringList warnings;
         QByteArray stdErr;
         int exitCode = -1;
@@ -271,14 +291,17 @@ class TestRealtime : public QObject {
 
         for (const QByteArray& line : out.split('\n')) {
             const QList<QByteArray> f = line.split(' ');
-            if (line.startsWith("thread ") && f.size() == 4) {
+            if (line.startsWith("thread ") && f.size() == 5) {
                 const quint64 tid = f[1].toULongLong();
                 result->tids.push_back(tid);
+                const bool shortSlice = f[4].toULongLong() == lw::PLAYBACK_SLICE_US * 1000;
                 if (f[2] == "1") {
                     ++result->granted;
                     result->grantedTids.push_back(tid);
+                    result->shortSlices.granted += shortSlice ? 1 : 0;
                 } else {
                     ++result->refused;
+                    result->shortSlices.refused += shortSlice ? 1 : 0;
                 }
                 result->slowestMs = std::max(result->slowestMs, f[3].toLongLong());
             } else if (line.startsWith("rttime ") && f.size() == 3) {
@@ -288,6 +311,15 @@ class TestRealtime : public QObject {
                 result->warnings << QString::fromUtf8(line.mid(8));
             }
         }
+    }
+
+    // Whether this kernel keeps a normal thread's own time slice (Linux 6.12 and later); older
+    // ones accept the request and ignore it.
+    static bool kernelKeepsSlices() {
+        utsname u{};
+        int major = 0, minor = 0;
+        if (::uname(&u) != 0 || std::sscanf(u.release, "%d.%d", &major, &minor) != 2) return false;
+        return major > 6 || (major == 6 && minor >= 12);
     }
 
     // The one line a failure leaves: exactly one warning, saying why and what it means.
@@ -355,6 +387,7 @@ private slots:
         std::sort(asked.begin(), asked.end());
         std::sort(r.grantedTids.begin(), r.grantedTids.end());
         QCOMPARE(asked, r.grantedTids);
+        QCOMPARE(r.shortSlices.granted, 0); // real-time threads keep the kernel's own slice
         // The offer is read once per process: three properties, however many threads ask.
         QCOMPARE(fake_->propertyReads, 3);
         // The CPU limit is set as the service requires, with SIGXCPU coming before the hard end.
@@ -415,12 +448,15 @@ private slots:
         QCOMPARE(r.refused, threads + (silent ? 1 : 0));
         checkOneFailureLine(r, why);
         if (fake_) QCOMPARE(int(fake_->requests.size()), asksService ? threads : 0);
+        // Each refused playback thread runs with a short slice instead.
+        if (kernelKeepsSlices()) QCOMPARE(r.shortSlices.refused, r.refused);
         // Bounded: a missing or silent bus costs a thread at most the wait for its first answer.
         QVERIFY2(r.slowestMs < 2000, qPrintable(QString::number(r.slowestMs)));
     }
 
     // SIGXCPU at the soft CPU limit does not end the program: the real-time threads go back to
-    // normal priority with a line on standard error, and later requests are refused.
+    // normal priority, with short slices, and a line on standard error; later requests are
+    // refused.
     void cpuLimitOverrun() {
         startService();
         ChildResult r;
@@ -432,6 +468,10 @@ private slots:
         QVERIFY2(r.stdErr.contains("used up its CPU time limit"), r.stdErr.constData());
         checkOneFailureLine(r, QStringLiteral("used up its CPU time limit earlier"));
         QCOMPARE(int(fake_->requests.size()), 2);
+        if (kernelKeepsSlices()) { // the overrun threads and the one refused after them
+            QCOMPARE(r.shortSlices.granted, 2);
+            QCOMPARE(r.shortSlices.refused, 1);
+        }
     }
 
     // The GUI thread never runs real-time, even with a service that would grant it; the
@@ -445,6 +485,7 @@ private slots:
         QCOMPARE(r.granted, 2);
         checkOneFailureLine(r, QStringLiteral("GUI thread"));
         QCOMPARE(int(fake_->requests.size()), 2);
+        QCOMPARE(r.shortSlices.refused, 0); // the GUI thread is left as it is
     }
 };
 
