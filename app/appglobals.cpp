@@ -34,6 +34,14 @@ void placeSettingsIn(AppPaths& p, const QString& settingsDir) {
     p.fanIniPath = settingsDir + "/Fanpositionini.ini";
 }
 
+AppPaths useAppFilesIn(const QString& applicationDir, const QString& dir) {
+    AppPaths p = computeAppPaths(applicationDir);
+    placeSettingsIn(p, dir);
+    p.documentsDir = dir + "/Documents";
+    setAppPaths(p);
+    return p;
+}
+
 AppPaths computeAppPaths(const QString& applicationDir) {
     AppPaths p;
     p.languageDir = dataDir(applicationDir);

@@ -30,6 +30,9 @@ QString dataDir(const QString& applicationDir);
 AppPaths computeAppPaths(const QString& applicationDir);
 // Puts the settings folder and the three settings files in settingsDir.
 void placeSettingsIn(AppPaths& paths, const QString& settingsDir);
+// Sets the paths of a run whose settings and documents live in dir (tests, benchmarks), with
+// the program's own files (pictures, translations) found from applicationDir, and returns them.
+AppPaths useAppFilesIn(const QString& applicationDir, const QString& dir);
 // The paths in force for this process (computed by start-up; computed on first use otherwise).
 const AppPaths& appPaths();
 // A picture beside the executable, e.g. imagePath("Images/logo.png").

@@ -152,8 +152,9 @@ public:
     bool present(uint16_t vendor, uint16_t product, bool hid) override {
         if (hid) {
             hid_device_info* list = hid_enumerate(vendor, product);
+            const bool found = list != nullptr;
             hid_free_enumeration(list);
-            return list != nullptr;
+            return found;
         }
         if (!context()) return false;
         libusb_device** list = nullptr;

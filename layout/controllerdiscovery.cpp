@@ -138,7 +138,6 @@ std::unique_ptr<ControllerDiscovery> makeDeviceDiscovery() {
     return std::make_unique<DeviceDiscovery>();
 }
 
-
 // The commands of the README's "udev rules" section, run from the source folder.
 QString permissionFixCommand() {
     return QStringLiteral("the udev rule install command in the README "

@@ -122,10 +122,7 @@ int main(int argc, char* argv[]) {
     });
 
     QTemporaryDir dir;
-    AppPaths paths = computeAppPaths(qEnvironmentVariable("LW_BIN_DIR", QCoreApplication::applicationDirPath() + "/../bin"));
-    placeSettingsIn(paths, dir.path());
-    paths.documentsDir = dir.filePath("Documents");
-    setAppPaths(paths);
+    useAppFilesIn(qEnvironmentVariable("LW_BIN_DIR", QCoreApplication::applicationDirPath() + "/../bin"), dir.path());
     if (!setupDeviceTransport({"Lumaweave", "--virtual-rig"})) return 1;
     VirtualRig* rig = activeVirtualRig();
 

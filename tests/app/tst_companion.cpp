@@ -118,10 +118,7 @@ private slots:
         QDir().mkpath(runtime);
         QFile::setPermissions(runtime,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        AppPaths paths = computeAppPaths(qEnvironmentVariable("LW_BIN_DIR"));
-        placeSettingsIn(paths, dir.path());
-        paths.documentsDir = dir.filePath("Documents");
-        setAppPaths(paths);
+        useAppFilesIn(qEnvironmentVariable("LW_BIN_DIR"), dir.path());
         QVERIFY(setupDeviceTransport({"Lumaweave", "--virtual-rig"}));
     }
 

@@ -66,10 +66,7 @@ class TestEndToEnd : public QObject {
 
 private slots:
     void initTestCase() {
-        AppPaths paths = computeAppPaths(qEnvironmentVariable("LW_BIN_DIR"));
-        placeSettingsIn(paths, dir.path());
-        paths.documentsDir = dir.filePath("Documents");
-        setAppPaths(paths);
+        useAppFilesIn(qEnvironmentVariable("LW_BIN_DIR"), dir.path());
         QVERIFY(setupDeviceTransport({"Lumaweave", "--virtual-rig"}));
         rig = activeVirtualRig();
         QVERIFY(rig);

@@ -57,10 +57,7 @@ class TestPalette : public QObject {
 
 private slots:
     void initTestCase() {
-        AppPaths paths = computeAppPaths(qEnvironmentVariable("LW_BIN_DIR"));
-        placeSettingsIn(paths, dir.path());
-        paths.documentsDir = dir.filePath("Documents");
-        setAppPaths(paths);
+        useAppFilesIn(qEnvironmentVariable("LW_BIN_DIR"), dir.path());
     }
 
     // ---- the colour file ------------------------------------------------------------------

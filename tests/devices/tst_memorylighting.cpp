@@ -527,10 +527,7 @@ private slots:
     // painted on a module's row plays on the simulated service.
     void theEditorPlaysMemoryModules() {
         QTemporaryDir dir;
-        AppPaths paths = computeAppPaths(binDir("LW_BIN_DIR"));
-        placeSettingsIn(paths, dir.path());
-        paths.documentsDir = dir.filePath("Documents");
-        setAppPaths(paths);
+        const AppPaths paths = useAppFilesIn(binDir("LW_BIN_DIR"), dir.path());
         QSettings(paths.fanIniPath, QSettings::IniFormat)
             .setValue(LIGHTING_SERVICES_KEY, QStringList{simulatedPlugin()});
         DeviceRegistry::instance().setTransport(std::make_unique<VirtualRig>(VirtualRig::defaultBoxes()));

@@ -119,10 +119,7 @@ class TestCellMaps : public QObject {
 
 private slots:
     void initTestCase() {
-        AppPaths paths = computeAppPaths(qEnvironmentVariable("LW_BIN_DIR"));
-        placeSettingsIn(paths, dir.path());
-        paths.documentsDir = dir.filePath("Documents");
-        setAppPaths(paths);
+        useAppFilesIn(qEnvironmentVariable("LW_BIN_DIR"), dir.path());
     }
     void init() { LightProject::instance().reset(); }
 

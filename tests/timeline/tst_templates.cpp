@@ -641,10 +641,7 @@ private slots:
 
     void throughTheWindow() {
         QTemporaryDir dir;
-        AppPaths paths = computeAppPaths(qEnvironmentVariable("LW_BIN_DIR"));
-        placeSettingsIn(paths, dir.path());
-        paths.documentsDir = dir.filePath("Documents");
-        setAppPaths(paths);
+        useAppFilesIn(qEnvironmentVariable("LW_BIN_DIR"), dir.path());
         QVERIFY(setupDeviceTransport({"Lumaweave", "--virtual-rig"}));
         VirtualRig* rig = activeVirtualRig();
         QVERIFY(rig);

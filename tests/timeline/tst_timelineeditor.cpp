@@ -780,9 +780,9 @@ private slots:
         QTRY_VERIFY(cmd.framesPlayed() > 0);
         cmd.haltClock();
         cmd.playFrame(110);
-        QCOMPARE(cmd.playPosition(), 110); // 3 past the grid point 107 at zoom 1: the next point, 111
+        QCOMPARE(cmd.playPosition(), 110); // halfway between the grid points 109 and 111 at zoom 1
         ed->pushstop();
-        QCOMPARE(ed->lineX(), 109);
+        QCOMPARE(ed->lineX(), 109); // a tie goes to the lower point
         ed->setPlayback(nullptr);
     }
 };
