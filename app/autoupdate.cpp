@@ -1,6 +1,6 @@
 #include "app/autoupdate.h"
 
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "app/dialogs.h"
 #include "app/startup.h"
 

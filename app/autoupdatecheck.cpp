@@ -1,9 +1,9 @@
 #include "app/autoupdatecheck.h"
 
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "app/startup.h"
 #include "layout/controllersetup.h"
-#include "layout/devicecatalog.h"
+#include "core/devicecatalog.h"
 
 #include <QDateTime>
 #include <QDebug>

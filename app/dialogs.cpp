@@ -1,6 +1,6 @@
 #include "app/dialogs.h"
 
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "app/startup.h"
 #include "app/autoupdatecheck.h"
 #include "app/companion.h"

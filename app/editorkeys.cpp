@@ -1,6 +1,6 @@
 #include "app/editorkeys.h"
 
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 #include "timeline/timelineeditor.h"
 
 #include <QDebug>

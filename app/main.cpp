@@ -1,10 +1,10 @@
 // Program entry: one editor per user; a second start hands over to the first and exits.
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "app/vkrgblightplayer.h"
 #include "devices/devicesetup.h"
 #include "devices/power.h"
 #include "platform/singleinstance.h"
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -1,9 +1,9 @@
 #include "app/mainwindow.h"
 
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "app/autoupdatecheck.h"
 #include "app/companion.h"
-#include "app/dataprocessing.h"
+#include "project/dataprocessing.h"
 #include "app/dialogs.h"
 #include "app/editorkeys.h"
 #include "app/palette.h"
@@ -17,7 +17,7 @@
 #include "layout/time_device_name.h"
 #include "timeline/timebar.h"
 #include "timeline/timeruler.h"
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 #include "timeline/transforms.h"
 
 #include <QCloseEvent>

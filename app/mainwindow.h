@@ -3,7 +3,7 @@
 // the palette area, the device-name list, the ruler and the timeline; it owns the project
 // worker and the small windows. Everything here runs on the GUI thread; the project worker
 // talks to it only through queued signals.
-#include "app/dataprocessing.h"
+#include "project/dataprocessing.h"
 #include "app/startup.h"
 #include "app/windowrules.h"
 

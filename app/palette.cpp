@@ -1,9 +1,9 @@
 #include "app/palette.h"
 
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "app/dialogs.h"
 #include "app/paletteini.h"
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 
 #include <QBitmap>
 #include <QDebug>

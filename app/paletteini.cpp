@@ -1,6 +1,6 @@
 #include "app/paletteini.h"
 
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 
 #include <QDebug>
 #include <QSettings>

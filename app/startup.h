@@ -1,7 +1,7 @@
 #pragma once
 // The start-up steps that need no window: the first-run keys, debug mode, the title-strip
 // press counter that switches debug mode on.
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 
 namespace lw {
 

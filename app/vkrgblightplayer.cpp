@@ -1,7 +1,7 @@
 #include "app/vkrgblightplayer.h"
 
 #include "app/autoupdate.h"
-#include "app/logfile.h"
+#include "core/logfile.h"
 #include "app/mainwindow.h"
 
 #include <QCoreApplication>

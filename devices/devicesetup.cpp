@@ -1,6 +1,6 @@
 #include "devices/devicesetup.h"
 
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "devices/deviceregistry.h"
 #include "devices/virtualrig.h"
 

@@ -3,7 +3,7 @@
 #include "devices/deviceregistry.h"
 #include "devices/keyboard.h"
 #include "devices/reports.h"
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 
 #include <QDebug>
 

@@ -1,6 +1,6 @@
 #include "devices/memorylighting.h"
 
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -18,7 +18,7 @@
 //  * The frame path (apply with wait = false) only tries the service lock: while another
 //    thread initialises or selects, that frame is skipped, as a busy box skips a frame.
 #include "devices/memorylightingservice.h"
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 
 #include <QString>
 #include <QStringList>

@@ -21,8 +21,8 @@
 #include "devices/keyboard.h"
 #include "devices/memorylighting.h"
 #include "devices/reports.h"
-#include "timeline/lightproject.h"
-#include "timeline/previewbuffer.h"
+#include "core/lightproject.h"
+#include "core/previewbuffer.h"
 
 #include <QThread>
 

@@ -2,8 +2,8 @@
 
 #include "devices/keyboard.h"
 #include "devices/reports.h"
-#include "timeline/lightproject.h"
-#include "app/appglobals.h"
+#include "core/lightproject.h"
+#include "core/appglobals.h"
 
 #include <QSettings>
 

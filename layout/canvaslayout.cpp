@@ -1,7 +1,7 @@
 #include "layout/canvaslayout.h"
 
-#include "layout/devicecatalog.h"
-#include "timeline/lightproject.h"
+#include "core/devicecatalog.h"
+#include "core/lightproject.h"
 
 #include <QDebug>
 #include <QSettings>

@@ -1,7 +1,7 @@
 #include "layout/canvaswiring.h"
 
 #include "layout/devicecanvas.h"
-#include "timeline/cmd_compute.h"
+#include "playback/cmd_compute.h"
 #include "timeline/timebar.h"
 
 namespace lw {

@@ -1,8 +1,8 @@
 #include "layout/cellmap.h"
 
-#include "app/appglobals.h"
-#include "layout/devicecatalog.h"
-#include "timeline/lightproject.h"
+#include "core/appglobals.h"
+#include "core/devicecatalog.h"
+#include "core/lightproject.h"
 
 #include <QDebug>
 #include <QHash>

@@ -25,7 +25,7 @@
 // forgets the id.
 //
 // Built and used on the GUI thread only; the preview calls arrive there queued. The stored
-// colours are read under the box's read lock (timeline/lightproject.h).
+// colours are read under the box's read lock (core/lightproject.h).
 #include "layout/cellmath.h"
 
 #include <QPixmap>

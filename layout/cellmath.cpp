@@ -1,6 +1,6 @@
 #include "layout/cellmath.h"
 
-#include "layout/devicecatalog.h"
+#include "core/devicecatalog.h"
 
 #include <algorithm>
 #include <array>

@@ -1,12 +1,12 @@
 #include "layout/controller_view.h"
 
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "devices/memorylighting.h"
 #include "devices/sendcmdthread.h"
 #include "devices/devicesetup.h"
 #include "layout/configgeometry.h"
 #include "layout/controllerbox.h"
-#include "layout/devicecatalog.h"
+#include "core/devicecatalog.h"
 #include "layout/warning_view.h"
 
 #include <QCheckBox>

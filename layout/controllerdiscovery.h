@@ -8,7 +8,7 @@
 // Threads: every call comes from the GUI thread, except scan(), which runs on the
 // discovery worker (DiscoveryRunner below). The GUI thread never calls into a discovery while a scan runs, except
 // memoryModules and memoryModuleLeds, which touch no state that scan() touches.
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "layout/controllersetup.h"
 
-#include "app/appglobals.h"
-#include "layout/devicecatalog.h"
+#include "core/appglobals.h"
+#include "core/devicecatalog.h"
 
 #include <QDebug>
 #include <QSettings>

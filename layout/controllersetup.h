@@ -7,7 +7,7 @@
 // Threads: everything here belongs to the GUI thread (the configuration page, and the main
 // window when it builds the canvas from the confirmed set-up). Nothing is shared with the
 // playback or sender threads.
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 
 #include <QString>
 

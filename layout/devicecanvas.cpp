@@ -1,9 +1,9 @@
 #include "layout/devicecanvas.h"
 
-#include "app/appglobals.h"
-#include "layout/devicecatalog.h"
+#include "core/appglobals.h"
+#include "core/devicecatalog.h"
 #include "layout/editfan.h"
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 
 #include <QDebug>
 #include <QMouseEvent>

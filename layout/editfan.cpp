@@ -1,10 +1,10 @@
 #include "layout/editfan.h"
 
 #include "layout/canvaslayout.h"
-#include "layout/devicecatalog.h"
+#include "core/devicecatalog.h"
 #include "layout/cellmap.h"
 #include "layout/taichi.h"
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 
 #include <QDebug>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "layout/ringmath.h"
 
-#include "layout/devicecatalog.h"
+#include "core/devicecatalog.h"
 
 #include <cmath>
 

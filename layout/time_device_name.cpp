@@ -1,8 +1,8 @@
 #include "layout/time_device_name.h"
 
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "layout/devicerows.h"
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 
 #include <QDebug>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "layout/warning_view.h"
 
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 
 #include <QLabel>
 #include <QPixmap>

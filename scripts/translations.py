@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Refreshes Language/*.ts from the sources and fills them from the phrase books.
 
-lupdate collects every tr() text of app/, layout/, timeline/ and devices/; each text is
+lupdate collects every tr() text of the source folders (app/, layout/, timeline/, playback/, devices/, project/, core/); each text is
 then translated from the phrase books Language/phrases_*.py, each defining a dict P of
 source text -> [tc, cn, ja, ko, ru, fr, de, es, it, th].
 English keeps its source texts. Texts the phrase book does not know are listed, and the
@@ -30,7 +30,7 @@ def lupdate(ts_files):
         if os.path.exists(candidate):
             tool = candidate
             break
-    dirs = [d for d in ("app", "layout", "timeline", "devices") if os.path.isdir(os.path.join(ROOT, d))]
+    dirs = [d for d in ("app", "layout", "timeline", "playback", "devices", "project", "core") if os.path.isdir(os.path.join(ROOT, d))]
     subprocess.run([tool, "-silent", "-no-obsolete", "-locations", "none", *dirs, "-ts", *ts_files],
                    cwd=ROOT, check=True)
 

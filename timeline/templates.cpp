@@ -1,6 +1,6 @@
 #include "timeline/templates.h"
 
-#include "timeline/cmd_compute.h"
+#include "playback/cmd_compute.h"
 #include "timeline/timelineeditor.h"
 
 #include <QDebug>

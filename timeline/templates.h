@@ -16,7 +16,7 @@
 // Threads: GUI thread only, like the editor. Block tables and colours are written under the
 // row's and the box's write locks, one block at a time, so the playback thread and the
 // senders never see a block half laid down.
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 #include "timeline/transforms.h"
 
 #include <array>

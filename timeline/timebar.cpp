@@ -1,6 +1,6 @@
 #include "timeline/timebar.h"
 
-#include "timeline/cmd_compute.h"
+#include "playback/cmd_compute.h"
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "timeline/timelineeditor.h"
 
-#include "timeline/cmd_compute.h"
+#include "playback/cmd_compute.h"
 
 #include <QDebug>
 #include <QTime>

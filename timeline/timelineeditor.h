@@ -17,7 +17,7 @@
 //
 // Which box and port hold a row's colours: the row's RowInfo (filled by setRowInfo,
 // save_color and openproject); before any of those, the row's DeviceRecord.
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 
 #include <QObject>
 #include <QPoint>

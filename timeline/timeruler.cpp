@@ -1,6 +1,6 @@
 #include "timeline/timeruler.h"
 
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -7,12 +7,12 @@
 // Run offscreen (QT_QPA_PLATFORM=offscreen) or under xvfb-run.
 // Arguments: [rows] [blocks] [screenshot folder: the timeline at zoom 1 and 8 is saved there].
 #include "bench/benchutil.h"
-#include "app/appglobals.h"
-#include "app/dataprocessing.h"
+#include "core/appglobals.h"
+#include "project/dataprocessing.h"
 #include "app/mainwindow.h"
 #include "layout/canvaslayout.h"
 #include "layout/devicecanvas.h"
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 #include "timeline/timebar.h"
 #include "timeline/timeruler.h"
 

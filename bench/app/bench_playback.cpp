@@ -13,14 +13,14 @@
 // frames played and skipped, and the share of one core the window thread used meanwhile.
 // Run offscreen (QT_QPA_PLATFORM=offscreen). Arguments: seconds per condition (10); optionally
 // the conditions to run, as their numbers 0-3 in one word ("1" runs only the busy processes).
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "app/mainwindow.h"
 #include "devices/devicesetup.h"
 #include "devices/hotplug.h"
 #include "devices/virtualrig.h"
 #include "layout/controller_view.h"
-#include "timeline/cmd_compute.h"
-#include "timeline/lightproject.h"
+#include "playback/cmd_compute.h"
+#include "core/lightproject.h"
 #include "timeline/timebar.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 // read straight through the driver's bounds; time and peak memory of each.
 // Usage: bench_projectfile [rows blocks-per-row | endless]
 //        (default: the endless view, then 80 1500, then 16 1500 at 54 LEDs)
-#include "app/dataprocessing.h"
+#include "project/dataprocessing.h"
 #include "bench/benchutil.h"
 #include "platform/sqlcipherdriver.h"
 #include "project/projectfixture.h"

@@ -4,7 +4,7 @@
 // is taken back with undo (not timed) before the next one. Goal: every run under 50 ms.
 // Then the same runs on the model alone, through an editor without widgets.
 // Run offscreen (QT_QPA_PLATFORM=offscreen). Argument: [repeats] (5).
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 #include "timeline/templates.h"
 #include "timeline/timebar.h"
 #include "timeline/timelineeditor.h"

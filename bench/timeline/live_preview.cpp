@@ -14,8 +14,8 @@
 #include "layout/canvaswiring.h"
 #include "layout/devicecanvas.h"
 #include "layout/editfan.h"
-#include "timeline/cmd_compute.h"
-#include "timeline/lightproject.h"
+#include "playback/cmd_compute.h"
+#include "core/lightproject.h"
 #include "timeline/timebar.h"
 
 #include <QApplication>

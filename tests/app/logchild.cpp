@@ -1,7 +1,7 @@
 // Child process of the log tests. "debug": start-up as the editor does it, then log one
 // line. "fatal": the same, then a fatal message (the process aborts).
-#include "app/appglobals.h"
-#include "app/logfile.h"
+#include "core/appglobals.h"
+#include "core/logfile.h"
 #include "app/startup.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // version rules, the request bodies decoded field by field, the answers "001" and "002",
 // the updater, and servers that fail in every way the network can. Then, with nothing
 // configured, an editor started under a guard that records every connection makes none.
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "app/autoupdate.h"
 #include "app/dialogs.h"
 #include "app/mainwindow.h"

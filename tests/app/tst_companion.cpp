@@ -1,7 +1,7 @@
 // The link to the companion program, against the fake companion (a separate process named
 // "Chromalux"): the release message over TCP at start, the hand-off before playing, the
 // companion taking the hardware back, and the memory-module programs asked to close.
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "app/companion.h"
 #include "app/dialogs.h"
 #include "app/mainwindow.h"
@@ -15,7 +15,7 @@
 #include "layout/taichi.h"
 #include "platform/singleinstance.h"
 #include "platform/windowmessage.h"
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 #include "timeline/timebar.h"
 
 #include <QDataStream>

@@ -1,4 +1,4 @@
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "app/dialogs.h"
 
 #include <QtTest>

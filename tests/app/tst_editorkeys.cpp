@@ -1,11 +1,11 @@
 // The editor's keys, sent to the main window as a user types them (offscreen).
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "app/dialogs.h"
 #include "app/mainwindow.h"
 #include "layout/controller_view.h"
 
 #include <QPushButton>
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 #include "timeline/timebar.h"
 
 #include "timeline/timeruler.h"

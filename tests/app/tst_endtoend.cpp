@@ -1,8 +1,8 @@
 // A show made by hand and played from end to end on the virtual rig, driven through the
 // widgets: set-up page, canvas, LED map, play button; then saved, and opened again after
 // the editor was started anew.
-#include "app/appglobals.h"
-#include "app/dataprocessing.h"
+#include "core/appglobals.h"
+#include "project/dataprocessing.h"
 #include "app/dialogs.h"
 #include "app/mainwindow.h"
 #include "devices/devicesetup.h"
@@ -12,7 +12,7 @@
 #include "layout/editfan.h"
 #include "layout/ringmath.h"
 #include "layout/taichi.h"
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 #include "timeline/timebar.h"
 #include "project/projectfixture.h"
 

@@ -1,5 +1,5 @@
 // The main window driven as a user would, offscreen, with the real project worker.
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "app/dialogs.h"
 #include "app/mainwindow.h"
 #include "devices/devicesetup.h"
@@ -15,7 +15,7 @@
 
 #include <functional>
 
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 
 class TestMainWindow : public QObject {
     Q_OBJECT

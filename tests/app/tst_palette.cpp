@@ -2,7 +2,7 @@
 // driven offscreen as a user would (sliders, number fields, the swatch field, presets,
 // custom colours across a restart and a kill), and a colour picked in the palette painted
 // onto a fan of the editor, with the function buttons and one Ctrl+Z.
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "app/mainwindow.h"
 #include "app/palette.h"
 #include "app/paletteini.h"
@@ -12,7 +12,7 @@
 #include "layout/editfan.h"
 #include "layout/ringmath.h"
 #include "layout/taichi.h"
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 #include "timeline/timebar.h"
 #include "timeline/transforms.h"
 

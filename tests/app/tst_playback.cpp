@@ -2,15 +2,15 @@
 // button, a window that freezes for half a second, and a controller pulled out and plugged
 // in again while the show plays. The show is a run of two-frame blocks, each its own colour,
 // so every frame a box takes says which frame it is.
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "app/mainwindow.h"
 #include "devices/devicesetup.h"
 #include "devices/hotplug.h"
 #include "devices/virtualrig.h"
 #include "layout/controller_view.h"
 #include "layout/devicecanvas.h"
-#include "timeline/cmd_compute.h"
-#include "timeline/lightproject.h"
+#include "playback/cmd_compute.h"
+#include "core/lightproject.h"
 #include "timeline/timebar.h"
 
 #include <QPushButton>

@@ -1,6 +1,6 @@
 // Start-up as a user meets it: the real editor and a small child program started as
 // processes, each with its own settings folder.
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "app/startup.h"
 
 #include <QtTest>

@@ -3,7 +3,7 @@
 // fixture with a model, a registry and one sender of its own.
 #include "devices/deviceregistry.h"
 #include "devices/sendcmdthread.h"
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 
 #include <QByteArray>
 #include <QList>

@@ -2,7 +2,7 @@
 // against emulated boxes of the virtual rig.
 #include "devicetestutil.h"
 
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "devices/devicesetup.h"
 #include "devices/discovery.h"
 #include "devices/keyboard.h"

@@ -2,7 +2,7 @@
 #include "devices/deviceregistry.h"
 #include "devices/hotplug.h"
 #include "devices/power.h"
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 
 #include <QSignalSpy>
 #include <QtTest>

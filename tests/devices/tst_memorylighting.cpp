@@ -3,7 +3,7 @@
 // release calls, the descriptions (hostile ones included), the plugin loader, and the
 // simulated service played on the virtual rig from the configuration page.
 #define QTEST_QPA_MOUSE_HANDLING
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "app/mainwindow.h"
 #include "devices/deviceregistry.h"
 #include "devices/memorylighting.h"
@@ -15,7 +15,7 @@
 #include "layout/devicecanvas.h"
 #include "layout/warning_view.h"
 #include "lighting/simulatedlighting.h"
-#include "timeline/cmd_compute.h"
+#include "playback/cmd_compute.h"
 #include "timeline/timebar.h"
 #include "timeline/timelineeditor.h"
 

@@ -8,7 +8,7 @@
 
 #include "devices/discovery.h"
 #include "devices/virtualrig.h"
-#include "timeline/cmd_compute.h"
+#include "playback/cmd_compute.h"
 
 #include <QtTest>
 

@@ -3,12 +3,12 @@
 //   lw_cellshots OUTPUT_DIR [IMAGES_PARENT_DIR]
 // Each map is shown three ways: dark (a new block), with a rainbow over its LEDs (the
 // preview), and with a selection rectangle being drawn where the map has one.
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "layout/canvaslayout.h"
 #include "layout/cellmap.h"
-#include "layout/devicecatalog.h"
+#include "core/devicecatalog.h"
 #include "layout/editfan.h"
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,10 +2,10 @@
 //   lw_configshots OUTPUT_DIR [IMAGES_PARENT_DIR]
 // The states: no controller, one, two, nine (with devices placed and a port selected), a
 // refused controller, the DX sub-list open, and an incomplete pair after "Done".
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "fakediscovery.h"
 #include "layout/controller_view.h"
-#include "layout/devicecatalog.h"
+#include "core/devicecatalog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

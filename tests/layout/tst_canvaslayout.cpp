@@ -1,6 +1,6 @@
 #include "layout/canvaslayout.h"
-#include "layout/devicecatalog.h"
-#include "timeline/lightproject.h"
+#include "core/devicecatalog.h"
+#include "core/lightproject.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 // layouts and hit tests as tables, then painting with the mouse through the canvas and a real
 // timeline (click, right click, drags, select-all, a refused block, the block under the
 // line), and on the virtual rig a painted key and strip LED in the reports that go out.
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "app/mainwindow.h"
 #include "devices/devicesetup.h"
 #include "devices/keyboard.h"
@@ -13,9 +13,9 @@
 #include "layout/cellmath.h"
 #include "layout/controller_view.h"
 #include "layout/devicecanvas.h"
-#include "layout/devicecatalog.h"
+#include "core/devicecatalog.h"
 #include "layout/editfan.h"
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 #include "timeline/timebar.h"
 
 #include <QPushButton>

@@ -2,14 +2,14 @@
 // panel, dragging devices on and off ports, the sub-lists, the check boxes, "Done", and the
 // select reports that reach a box of the virtual rig when a port is chosen.
 #define QTEST_QPA_MOUSE_HANDLING // mouse events go through the window, as real ones do
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "devices/deviceregistry.h"
 #include "devices/reports.h"
 #include "devices/virtualrig.h"
 #include "layout/configgeometry.h"
 #include "layout/controller_view.h"
 #include "layout/controllerbox.h"
-#include "layout/devicecatalog.h"
+#include "core/devicecatalog.h"
 #include "layout/fakediscovery.h"
 #include "layout/warning_view.h"
 

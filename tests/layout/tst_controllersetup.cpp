@@ -1,7 +1,7 @@
 // The controller set-up without a display: the settings file, the counters, the pair checks,
 // the repeated-number rule and the sub-lists' parts.
 #include "layout/controllersetup.h"
-#include "layout/devicecatalog.h"
+#include "core/devicecatalog.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

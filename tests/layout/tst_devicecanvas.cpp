@@ -8,12 +8,12 @@
 #include "devices/virtualrig.h"
 #include "layout/canvaswiring.h"
 #include "layout/devicecanvas.h"
-#include "layout/devicecatalog.h"
+#include "core/devicecatalog.h"
 #include "layout/editfan.h"
 #include "layout/cellmap.h"
 #include "layout/taichi.h"
-#include "timeline/cmd_compute.h"
-#include "timeline/lightproject.h"
+#include "playback/cmd_compute.h"
+#include "core/lightproject.h"
 #include "timeline/timebar.h"
 
 #include <QScrollArea>

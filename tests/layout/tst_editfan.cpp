@@ -3,11 +3,11 @@
 // container relays between its map and the timeline (the cell maps' painting through the
 // container: tst_cellmaps).
 #include "layout/canvaslayout.h"
-#include "layout/devicecatalog.h"
+#include "core/devicecatalog.h"
 #include "layout/editfan.h"
 #include "layout/cellmap.h"
 #include "layout/taichi.h"
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The ring LED map widgets driven by mouse events: what a press, a drag and the container's
 // calls change in the map and which signals reach the timeline.
 #include "layout/taichi.h"
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,9 +1,9 @@
 // The device-row labels beside the timeline: their names, the row a press selects and the
 // selection styles.
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "layout/devicerows.h"
 #include "layout/time_device_name.h"
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 
 #include <QSignalSpy>
 #include <QtTest>

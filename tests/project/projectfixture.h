@@ -2,7 +2,7 @@
 // Small helpers of the project file tests: configuring device rows, painting blocks, a
 // text digest of a row to compare shows, a generated show of any size, and the sqlcipher
 // command-line tool as an independent reader and writer of project files.
-#include "timeline/lightproject.h"
+#include "core/lightproject.h"
 
 #include <QProcess>
 #include <QString>

@@ -2,7 +2,7 @@
 // Usage: lw_project_savechild <file> <rows> <blocks per row> <seed>
 // Prints "saving" when the save starts and "saved <ms>" when it ends; exit code 0 when
 // the save succeeded.
-#include "app/dataprocessing.h"
+#include "project/dataprocessing.h"
 #include "projectfixture.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // The project file: what a save writes (checked with the sqlcipher command-line tool, an
 // independent reader), what an open makes of files written by that tool, bad files, and
 // saves that fail or are killed half-way.
-#include "app/appglobals.h"
-#include "app/dataprocessing.h"
-#include "layout/devicecatalog.h"
+#include "core/appglobals.h"
+#include "project/dataprocessing.h"
+#include "core/devicecatalog.h"
 #include "platform/sqlcipherdriver.h"
 #include "projectfixture.h"
 

@@ -4,8 +4,8 @@
 // and every colour saved or read back has three equal components (all colours written
 // have), so no block was caught half-recoloured. An open is also cancelled from another
 // thread.
-#include "app/appglobals.h"
-#include "app/dataprocessing.h"
+#include "core/appglobals.h"
+#include "project/dataprocessing.h"
 #include "projectfixture.h"
 
 #include <QTemporaryDir>

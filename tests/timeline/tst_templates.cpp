@@ -5,7 +5,7 @@
 // colours are checked exactly. The block invariants are checked after every run.
 // Then through the main window on the virtual rig: the Wave button and Ctrl+Z, and the
 // Motion toggle with what it does to the reports a box takes.
-#include "app/appglobals.h"
+#include "core/appglobals.h"
 #include "app/mainwindow.h"
 #include "devices/devicesetup.h"
 #include "devices/reports.h"
@@ -16,7 +16,7 @@
 #include "layout/editfan.h"
 #include "layout/ringmath.h"
 #include "layout/taichi.h"
-#include "timeline/cmd_compute.h"
+#include "playback/cmd_compute.h"
 #include "timeline/templates.h"
 #include "timeline/timebar.h"
 #include "timeline/timelineeditor.h"

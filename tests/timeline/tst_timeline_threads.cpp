@@ -6,7 +6,7 @@
 // never sees a row out of order, every row ends consistent, and every call handed to a
 // sender is run or replaced by a newer one for its port, none lost to a full ring.
 #include "devices/sendcmdthread.h"
-#include "timeline/cmd_compute.h"
+#include "playback/cmd_compute.h"
 #include "timeline/timelineeditor.h"
 
 #include <QThread>

@@ -1,7 +1,7 @@
 // The timeline's widgets offscreen: how a block paints its LEDs, the ruler's wheel zoom, and
 // mouse gestures on blocks and on the track (resize, move, scrub) reaching the model through
 // the editor's rules.
-#include "timeline/cmd_compute.h"
+#include "playback/cmd_compute.h"
 #include "timeline/colorblock.h"
 #include "timeline/timebar.h"
 #include "timeline/timeruler.h"

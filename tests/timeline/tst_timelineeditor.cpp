@@ -1,7 +1,7 @@
 // The editing rules on a fresh model each: the insertion lookup, creating with the push,
 // deleting, resizing, rescaling, undo, copy and paste, moving, and the play line. The block
 // invariants are checked after every edit.
-#include "timeline/cmd_compute.h"
+#include "playback/cmd_compute.h"
 #include "timeline/timelineeditor.h"
 
 #include <QSignalSpy>

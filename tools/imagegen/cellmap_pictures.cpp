@@ -3,7 +3,7 @@
 // as large, for sharpness) and scaled by the map, so that the LED cells lie on the diffusers,
 // light bars and keys drawn here.
 #include "layout/cellmath.h"
-#include "layout/devicecatalog.h"
+#include "core/devicecatalog.h"
 #include "tools/imagegen/pictures.h"
 
 #include <QLinearGradient>

@@ -3,7 +3,7 @@
 // picture per entry of every family's device list (with the two sub-lists' parts). Each
 // device picture shows its kind of device and carries its name in a band at the top.
 #include "layout/configgeometry.h"
-#include "layout/devicecatalog.h"
+#include "core/devicecatalog.h"
 #include "tools/imagegen/pictures.h"
 
 #include <QLinearGradient>

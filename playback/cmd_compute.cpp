@@ -1,0 +1,331 @@
+#include "playback/cmd_compute.h"
+
+#include "devices/sendcmdthread.h"
+#include "platform/realtime.h"
+
+#include <QDebug>
+#include <QThread>
+
+#include <atomic>
+
+using namespace lw;
+
+cmd_compute::cmd_compute(LightProject& project, SenderThreads threads, QObject* parent)
+    : QObject(parent), project_(project), clock_(new PlayClockDriver(this)) {
+    connect(clock_, &PlayClockDriver::frameDue, this, &cmd_compute::playFrame);
+    for (int i = 0; i < SENDERS; ++i) {
+        senders_[i] = new sendcmdthread(i);
+        sendcmdthread* s = senders_[i];
+        s->setProject(&project_); // before its thread starts, which then sees it
+        if (threads == SenderThreads::Own) {
+            threads_[i] = std::make_unique<QThread>();
+            threads_[i]->setObjectName(QStringLiteral("sender %1").arg(i));
+            s->moveToThread(threads_[i].get());
+            threads_[i]->start(QThread::InheritPriority);
+            // Real-time scheduling where the system grants it (one log line where not).
+            QMetaObject::invokeMethod(s, "requestRealtime", Qt::QueuedConnection);
+        }
+        // The frame signals are not connected to every sender: each call is queued to the
+        // sender of its box alone (deliver() below); the others would only drop it.
+        // The preview goes from the sender's thread into the preview buffer, which the GUI
+        // drains (preview()).
+        s->setPreview(&preview_);
+    }
+}
+
+cmd_compute::~cmd_compute() {
+    if (thread() == QThread::currentThread()) haltClock(); // else the owner halted it on its thread
+    // Each sender's last event of ours says so through an atomic, waited for before its loop
+    // is told to end (an event still queued when a loop ends would never run): that is what
+    // orders the sender's work before the delete below for ThreadSanitizer, which cannot see
+    // the locks inside QThread::wait.
+    std::atomic<bool> ended[SENDERS];
+    for (int i = 0; i < SENDERS; ++i) {
+        ended[i] = false;
+        if (threads_[i])
+            QMetaObject::invokeMethod(senders_[i], "markEnded", Qt::QueuedConnection, Q_ARG(void*, &ended[i]));
+    }
+    for (int i = 0; i < SENDERS; ++i) {
+        if (threads_[i]) {
+            while (!ended[i].load(std::memory_order_acquire))
+                QThread::yieldCurrentThread();
+            threads_[i]->quit();
+            threads_[i]->wait();
+        }
+        delete senders_[i]; // its thread has ended, so no event of it is running
+    }
+}
+
+sendcmdthread* cmd_compute::sender(int index) const {
+    return index >= 0 && index < SENDERS ? senders_[index] : nullptr;
+}
+
+void cmd_compute::assign_row(int box, int port, int row, int family) {
+    if (!project_.assign_row(box, port, row, family)) return; // refused and logged
+    RowSend& s = rows_[row];
+    if (s.port.load(std::memory_order_acquire) != -1) return;
+    s.box.store(box, std::memory_order_relaxed);
+    s.port.store(port, std::memory_order_relaxed);
+    s.family.store(family, std::memory_order_release);
+}
+
+void cmd_compute::release_rows() {
+    for (RowSend& s : rows_) {
+        s.family.store(-1, std::memory_order_release);
+        s.box.store(-1, std::memory_order_relaxed);
+        s.port.store(-1, std::memory_order_relaxed);
+    }
+}
+
+void cmd_compute::setbrawnmem(int code) {
+    sendcmdthread* s = senders_[MEMORY_BOX];
+    if (s->thread() == QThread::currentThread())
+        s->setbrawnmem(MEMORY_BOX, code);
+    else
+        QMetaObject::invokeMethod(
+            s, [s, code] { s->setbrawnmem(MEMORY_BOX, code); }, Qt::QueuedConnection);
+}
+
+void cmd_compute::set_block_led(int red, int green, int blue, int led, int block, int box, int port, int row,
+                                int family) {
+    if (!project_.set_block_led(red, green, blue, led, block, box, port, row, family)) return;
+    assign_row(box, port, row, family);
+    previewOnSender(family, box, port, block);
+}
+
+// The colours are already in the model; the sender shows the block as a still frame. The
+// call goes through the sender's call ring like the playback's own, so a preview and the
+// frames of the same port stay in order and the newest of them wins.
+void cmd_compute::previewOnSender(int family, int box, int port, int block) {
+    using S = sendcmdthread::Slot;
+    sendcmdthread::FrameCall call{S::Command, box, port, block, 1, 0};
+    int index = box;
+    switch (family) {
+    case FAMILY_12: call.slot = S::Command; break;
+    case FAMILY_36: call.slot = S::Command36; break;
+    case FAMILY_TEMP: call.slot = S::CommandTemp; break;
+    case FAMILY_API: call.slot = S::CommandAPI; break;
+    case FAMILY_180: call.slot = S::Command180; break;
+    case FAMILY_MEMORY:
+        index = MEMORY_BOX;
+        call = {S::BrawnMem, 1, port, block, MEMORY_BOX, 0};
+        break;
+    case FAMILY_KEYBOARD:
+        index = KEYBOARD_BOX;
+        call = {S::T20GT, 1, block, KEYBOARD_BOX, 0, 0};
+        break;
+    default:
+        return;
+    }
+    sendcmdthread* s = sender(index);
+    if (!s) return;
+    if (s->queue(call)) s->wake();
+}
+
+void cmd_compute::stop_output() {
+    for (sendcmdthread* s : senders_)
+        s->clearQueue();
+}
+
+void cmd_compute::send_select_cmd(int tag, int box, int target, int family, int mode) {
+    qDebug() << "send_select_cmd" << tag << box << target << family << mode;
+    sendcmdthread* s = sender(box);
+    if (!s) {
+        qWarning() << "send_select_cmd: refused box" << box;
+        return;
+    }
+    const bool onOff = mode == 0 || mode == 1;
+    if (onOff) {
+        if (family == FAMILY_MEMORY)
+            s->device_cmdbrawnMem(box, target, mode);
+        else
+            s->select(family, box, target, mode); // families 0..4; others do nothing
+        return;
+    }
+    if (family == FAMILY_MEMORY) senders_[MEMORY_BOX]->device_cmdbrawnMem(box, target, 2);
+}
+
+void cmd_compute::deliver(int index, int slot, int a, int b, int c, int d, int e) {
+    if (index < 0 || index >= SENDERS) return;
+    sendcmdthread* s = senders_[index];
+    const sendcmdthread::FrameCall call{sendcmdthread::Slot(slot), a, b, c, d, e};
+    if (s->thread() == QThread::currentThread()) {
+        s->runCall(call); // a sender on this thread (tests) takes the call at once
+    } else if (s->queue(call)) {
+        wakeDue_[index] = true; // woken once, when the step is decided
+    }
+}
+
+void cmd_compute::emitFor(int family, int box, int port, int blockId, int on, int motion) {
+    using S = sendcmdthread::Slot;
+    switch (family) {
+    case FAMILY_12:
+        emit send_cmd(box, port, blockId, on, motion);
+        deliver(box, int(S::Command), box, port, blockId, on, motion);
+        break;
+    case FAMILY_36:
+        emit send_cmd36(box, port, blockId, on, motion);
+        deliver(box, int(S::Command36), box, port, blockId, on, motion);
+        break;
+    case FAMILY_TEMP:
+        emit send_cmdtemp(box, port, blockId, on, motion);
+        deliver(box, int(S::CommandTemp), box, port, blockId, on, motion);
+        break;
+    case FAMILY_API:
+        emit send_cmdAPI(box, port, blockId, on, motion);
+        deliver(box, int(S::CommandAPI), box, port, blockId, on, motion);
+        break;
+    case FAMILY_180:
+        emit send_cmd180(box, port, blockId, on, motion);
+        deliver(box, int(S::Command180), box, port, blockId, on, motion);
+        break;
+    case FAMILY_MEMORY:
+        emit send_brawnMem(on, port, blockId, MEMORY_BOX, motion);
+        deliver(MEMORY_BOX, int(S::BrawnMem), on, port, blockId, MEMORY_BOX, motion);
+        break;
+    case FAMILY_KEYBOARD:
+        emit send_t20GT(on, blockId, KEYBOARD_BOX, 1);
+        deliver(KEYBOARD_BOX, int(S::T20GT), on, blockId, KEYBOARD_BOX, 1, 0);
+        break;
+    default:
+        break; // an unregistered row sends nothing
+    }
+}
+
+void cmd_compute::receive_frame(int x) {
+    const int rows = std::clamp(project_.deviceCount.load(std::memory_order_relaxed), 0, MAX_ROWS);
+    for (int r = 0; r < rows; ++r) {
+        RowSend& s = rows_[r];
+        const int family = s.family.load(std::memory_order_acquire);
+        const int box = s.box.load(std::memory_order_relaxed);
+        const int port = s.port.load(std::memory_order_relaxed);
+        // Families 5 and 10 name the current id where the others name the last one.
+        const bool ownId = family == FAMILY_MEMORY || family == FAMILY_KEYBOARD;
+
+        const LightProject::RowRead row = project_.readRow(r);
+        walkRow(*row, x, ownId, s.walk, [&](int id, int on, int motion) {
+            emitFor(family, box, port, id, on, motion);
+        });
+    }
+    // One wake-up per sender and step, however many of its ports were decided.
+    for (int i = 0; i < SENDERS; ++i)
+        if (wakeDue_[i]) {
+            wakeDue_[i] = false;
+            senders_[i]->wake();
+        }
+}
+
+// ---- the play clock ------------------------------------------------------------------------
+
+void cmd_compute::startPlay(int x, int zoom) {
+    requestX_.store(x, std::memory_order_relaxed);
+    requestZoom_.store(zoom, std::memory_order_relaxed);
+    playX_.store(x, std::memory_order_release);
+    run_.fetch_add(1, std::memory_order_acq_rel); // publishes the request with it
+    QMetaObject::invokeMethod(this, "beginRequestedRun", Qt::QueuedConnection);
+}
+
+void cmd_compute::beginRequestedRun() {
+    const unsigned run = run_.load(std::memory_order_acquire);
+    beginRun(requestX_.load(std::memory_order_relaxed), requestZoom_.load(std::memory_order_relaxed), run);
+}
+
+int cmd_compute::stopPlay() {
+    run_.fetch_add(1, std::memory_order_acq_rel); // a tick still to come stops its clock
+    // Nothing waiting for a sender plays on after Stop: the rings are emptied now, and again
+    // behind any step the playback thread has still to take.
+    stop_output();
+    QMetaObject::invokeMethod(this, "endRun", Qt::QueuedConnection);
+    return playX_.load(std::memory_order_acquire);
+}
+
+void cmd_compute::endRun() {
+    haltClock();
+    stop_output();
+}
+
+void cmd_compute::requestRealtime() {
+    requestRealtimeForCurrentThread("play clock");
+}
+
+void cmd_compute::haltClock() {
+    clock_->stop();
+}
+
+void cmd_compute::haltClockAndWait() {
+    if (thread() == QThread::currentThread() || !thread()->isRunning()) {
+        haltClock();
+        return;
+    }
+    halted_.store(false, std::memory_order_relaxed);
+    QMetaObject::invokeMethod(this, "haltAndMark", Qt::QueuedConnection);
+    while (!halted_.load(std::memory_order_acquire))
+        QThread::yieldCurrentThread();
+}
+
+void cmd_compute::haltAndMark() {
+    haltClock();
+    halted_.store(true, std::memory_order_release);
+}
+
+void cmd_compute::beginRun(int x, int zoom, unsigned run) {
+    if (run != run_.load(std::memory_order_acquire)) return; // stopped or restarted since
+    runningRun_ = run;
+    lastEndRow_ = latestEndRow();
+    played_.store(0, std::memory_order_relaxed);
+    skipped_.store(0, std::memory_order_relaxed);
+    clock_->start(x, zoom); // plays x at once
+}
+
+int cmd_compute::latestEndRow() const {
+    int best = 0, bestEnd = -1;
+    const int rows = std::clamp(project_.deviceCount.load(), 0, MAX_ROWS);
+    for (int r = 0; r < rows; ++r) {
+        const LightProject::RowRead row = project_.readRow(r);
+        for (int j = 0; j < row->block_id; ++j) {
+            if (row->b_x2[j] >= bestEnd) {
+                bestEnd = row->b_x2[j];
+                best = r;
+            }
+        }
+    }
+    return best;
+}
+
+void cmd_compute::playFrame(int x) {
+    if (runningRun_ != run_.load(std::memory_order_acquire)) {
+        clock_->stop(); // Stop was pressed (or a new run asked for) since this run began
+        return;
+    }
+    const PlayClock::Stats& stats = clock_->clock().stats();
+    played_.store(long(stats.delivered), std::memory_order_relaxed);
+    skipped_.store(long(stats.skipped), std::memory_order_relaxed);
+    int end = 0;
+    {
+        const LightProject::RowRead r = project_.readRow(lastEndRow_);
+        end = r->b_x2[std::max(0, r->block_id - 1)];
+    }
+    if (x >= end) { // the show loops from the beginning; the next tick plays the origin
+        clock_->restart(TIMELINE_ORIGIN_X);
+        playX_.store(TIMELINE_ORIGIN_X, std::memory_order_release);
+        emit looped();
+        return;
+    }
+    playX_.store(x, std::memory_order_release);
+    emit send_frame(x);
+    receive_frame(x);
+}
+
+void cmd_compute::timerframe() {
+    receive_frame(project_.redLineX.load() + project_.zoom.load());
+}
+
+void cmd_compute::frameChangedslot(int) {
+    timerframe();
+}
+
+void cmd_compute::cmdpushstart(int value) {
+    qDebug() << "pushstart!!!" << value;
+}
+
+void cmd_compute::change_color_mode() {}
