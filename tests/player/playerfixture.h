@@ -158,8 +158,9 @@ public:
 
     // Writes a show to name: on every row, LED 0 of each block red = red(row, block), the
     // blocks splitting the strip evenly; with motion, every block fades in.
+    // With keep, the show stays in this process's model (with its device rows) after saving.
     QString writeShow(const QString& name, int blocks, const std::function<int(int row, int block)>& red,
-                      bool motion = false) {
+                      bool motion = false, bool keep = false) {
         lw::useAppFilesIn(QCoreApplication::applicationDirPath(), settingsDir());
         lw::LightProject& p = lw::LightProject::instance();
         p.reset();
@@ -188,7 +189,7 @@ public:
         }
         lw::DataProcessing worker(p);
         worker.slot_SaveScript(file(name));
-        p.reset();
+        if (!keep) p.reset();
         return file(name);
     }
 
