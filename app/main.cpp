@@ -1,5 +1,6 @@
 // Program entry: one editor per user; a second start hands over to the first and exits.
 #include "core/appglobals.h"
+#include "app/playerhandover.h"
 #include "app/vkrgblightplayer.h"
 #include "devices/devicesetup.h"
 #include "devices/power.h"
@@ -24,6 +25,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(&instance, &lw::SingleInstance::messageReceived, [](int code, int w, int l) {
         qDebug().noquote() << QStringLiteral("window message 0x%1 wParam %2 lParam %3").arg(code, 0, 16).arg(w).arg(l);
     });
+    lw::takeBoxesFromPlayer(); // a running player lets go of the boxes before any is opened
 
     // The real USB stack, or the virtual rig ("--virtual-rig" or the "/VirtualRig" setting).
     lw::setupDeviceTransport(app.arguments());
@@ -39,5 +41,6 @@ int main(int argc, char* argv[]) {
         VKRGBLightPlayer player;
         code = app.exec();
     }
+    lw::handBoxesToPlayer();
     return code;
 }

@@ -12,12 +12,45 @@
 #include <cstring>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <cstdio>
+
 namespace lw {
 
 namespace {
 constexpr int LIBUSB_NO_DEVICE = -4; // what libusb returns for a device that is gone
 constexpr int LIBUSB_PIPE = -9;      // a request the device does not take
 constexpr size_t INPUT_REPORT = 64;
+} // namespace
+
+namespace {
+// The test hook LW_RIG_RECORD: the name of a file to which every emulated box appends one
+// line per report it takes, "<steady clock ns> <family> <box> <first 16 bytes in hex>", so
+// that a test can watch the boxes of another process (the player, a whole editor). Opened
+// once, appended with one write() per line, which keeps the lines of several threads and
+// processes whole. Off (-1) unless the variable is set.
+int recordFile() {
+    static const int fd = [] {
+        const QByteArray path = qgetenv("LW_RIG_RECORD");
+        return path.isEmpty() ? -1 : ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    }();
+    return fd;
+}
+
+void recordToFile(int family, int box, const uint8_t* data, size_t length) {
+    const int fd = recordFile();
+    if (fd < 0) return;
+    char line[96];
+    const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+    int n = std::snprintf(line, sizeof line, "%lld %d %d ", ns, family, box);
+    for (size_t i = 0; i < 16 && i < length && n + 3 < int(sizeof line); ++i)
+        n += std::snprintf(line + n, sizeof line - size_t(n), "%02x", data[i]);
+    line[n++] = '\n';
+    if (::write(fd, line, size_t(n)) != n) return; // a test hook: a short write shows as a missing line
+}
 } // namespace
 
 struct VirtualRig::Box {
@@ -35,6 +68,7 @@ struct VirtualRig::Box {
     int generation = 0; // counts replugs; a handle works only in the generation it was opened in
 
     void record(const uint8_t* data, size_t length) {
+        recordToFile(family, box, data, length);
         if (!capture) return;
         log.append(QByteArray(reinterpret_cast<const char*>(data), int(length)));
         logTimes.append(std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -7,7 +7,9 @@
 // Threads: a box's handle is used under the registry's output lock of that box; the
 // counters and the last report of every port are also read by other threads (tests, the
 // benchmark), so each emulated box guards its state with a mutex of its own. Nothing is
-// allocated per report unless capture is switched on.
+// allocated per report unless capture is switched on. For tests that watch the boxes of
+// another process, the environment variable LW_RIG_RECORD names a file that every box appends
+// a line to for each report it takes (see virtualrig.cpp).
 #include "devices/devicetransport.h"
 
 #include <QByteArray>

@@ -8,8 +8,6 @@
 
 namespace lw {
 
-const int CANVAS_CODE_ORDER[19] = {1, 4, 2, 18, 19, 17, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-
 bool isRingCode(int code) {
     switch (code) {
     case 1: case 2: case 3: case 4: case 5: case 8: case 9: case 12: case 13: case 14: case 16: case 17:
@@ -17,37 +15,6 @@ bool isRingCode(int code) {
     default:
         return false;
     }
-}
-
-QVector<RowPlan> planRows(const QVector<int>& memoryLeds, const CanvasBox boxes[16], bool keyboard) {
-    QVector<RowPlan> rows;
-    auto add = [&rows](const RowPlan& r) {
-        if (rows.size() >= MAX_ROWS) {
-            qWarning() << "canvas: more than" << MAX_ROWS << "devices; code" << r.code << "on box" << r.box
-                       << "port" << r.port << "gets no row";
-            return;
-        }
-        rows.append(r);
-    };
-    // Module i is port i of the memory box: a module of an unknown kind (neither 5 nor 8
-    // LEDs) gets no container, and the box has PORTS_PER_BOX ports.
-    for (int i = 0; i < memoryLeds.size(); ++i) {
-        if (memoryLeds[i] != 5 && memoryLeds[i] != 8) continue;
-        if (i >= PORTS_PER_BOX) {
-            qWarning() << "canvas: memory module" << i << "gets no row, the memory box has" << PORTS_PER_BOX
-                       << "ports";
-            continue;
-        }
-        add({DEVICE_MEMORY, MEMORY_BOX, i, FAMILY_MEMORY, memoryLeds[i]});
-    }
-    for (int code : CANVAS_CODE_ORDER)
-        for (int b = 0; b < MAX_CONTROLLER_BOXES; ++b) {
-            if (!boxes[b].enabled) continue;
-            for (int p = 0; p < PORTS_PER_BOX; ++p)
-                if (boxes[b].codes[p] == code) add({code, b, p, boxes[b].boxtype, ledCount(code)});
-        }
-    if (keyboard) add({DEVICE_KEYBOARD, KEYBOARD_BOX, 0, FAMILY_KEYBOARD, ledCount(DEVICE_KEYBOARD)});
-    return rows;
 }
 
 QSize smallContainerSize(int code, int s, int memoryLeds) {

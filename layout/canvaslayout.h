@@ -8,36 +8,14 @@
 #include <QString>
 #include <QVector>
 
+#include "core/setupplan.h"
+
 namespace lw {
 
 // The canvas's fan geometry size (the edge new ring maps are built with, and the pitch of
 // the default placement) and the base fan size the containers are sized with on the canvas.
 constexpr int CANVAS_FAN_SIZE = 100;
 constexpr int CANVAS_BASE_FAN_SIZE = 80;
-
-// One configured controller box as the canvas sees it.
-struct CanvasBox {
-    bool enabled = false;
-    int boxtype = 0;
-    int codes[5] = {0, 0, 0, 0, 0}; // DeviceType per port
-};
-
-// One device row to build: its identity and where it hangs.
-struct RowPlan {
-    int code = 0;
-    int box = 0;
-    int port = 0;
-    int family = 0;
-    int leds = 0;
-};
-
-// The order in which port devices get their rows.
-extern const int CANVAS_CODE_ORDER[19];
-
-// Rows in the canvas's order: memory modules first (module i on port i of the memory box,
-// for each entry of memoryLeds that is 5 or 8), then port devices code by code over the enabled boxes 0..15 and ports 0..4, the
-// keyboard last. At most MAX_ROWS rows; the rest are dropped with a log line.
-QVector<RowPlan> planRows(const QVector<int>& memoryLeds, const CanvasBox boxes[16], bool keyboard);
 
 bool isRingCode(int code);
 

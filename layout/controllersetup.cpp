@@ -8,17 +8,6 @@
 
 namespace lw {
 
-const char* const BOX_STATUS_KEY = "/Controllerbox/status";
-const char* const EMPTY_PORT_NAME = "NULL";
-const char* const NO_DEVICE_NAME = "No device";
-
-QString deviceKey(int slot, int port) {
-    return QStringLiteral("/%1/device%2").arg(slot).arg(port);
-}
-QString nameKey(int slot, int port) {
-    return QStringLiteral("/%1/name%2").arg(slot).arg(port);
-}
-
 BoxSetting::BoxSetting() {
     clear();
 }
@@ -34,15 +23,6 @@ void BoxSetting::clearPort(int port) {
     codes[port] = DEVICE_NONE;
     positions[port] = 0;
     names[port] = QString::fromLatin1(NO_DEVICE_NAME);
-}
-
-StoredPorts readStoredPorts(QSettings& ini, int slot) {
-    StoredPorts s;
-    for (int p = 0; p < PORTS_PER_BOX; ++p) {
-        s.positions[p] = readIniInt(ini, deviceKey(slot, p), 0, MAX_LIST_POSITION, 0);
-        s.names[p] = ini.value(nameKey(slot, p), QString()).toString();
-    }
-    return s;
 }
 
 int DeviceCounters::sum() const {

@@ -8,6 +8,7 @@
 // window when it builds the canvas from the confirmed set-up). Nothing is shared with the
 // playback or sender threads.
 #include "core/lightproject.h"
+#include "core/setupplan.h"
 
 #include <QString>
 
@@ -19,15 +20,6 @@ namespace lw {
 
 constexpr int BOX_SETTINGS = MAX_BOXES;    // records kept; slots 0..15 are used
 constexpr int CONTROLLER_FAMILY_COUNT = 5; // boxtypes 0..4
-constexpr int MAX_LIST_POSITION = 21;      // last position of the longest device list
-extern const char* const BOX_STATUS_KEY;   // "/Controllerbox/status"
-extern const char* const EMPTY_PORT_NAME;  // "NULL": what the file holds for an empty port
-extern const char* const NO_DEVICE_NAME;   // "No device"
-
-// The settings keys of one port: "/3/device0" and "/3/name0" for slot 3, port 0.
-QString deviceKey(int slot, int port);
-QString nameKey(int slot, int port);
-
 // What one controller slot carries.
 struct BoxSetting {
     int32_t boxtype = 0;                   // the controller family, 0..4
@@ -40,15 +32,6 @@ struct BoxSetting {
     void clear();
     void clearPort(int port);
 };
-
-// The stored ports of one slot, as read from the settings file (positions range-checked).
-struct StoredPorts {
-    int positions[PORTS_PER_BOX] = {};
-    QString names[PORTS_PER_BOX];
-};
-// Reads the ten keys of a slot; absent keys give position 0 and an empty name, a position
-// that is not an integer in 0..MAX_LIST_POSITION gives 0 with a log line.
-StoredPorts readStoredPorts(QSettings& ini, int slot);
 
 // The device counters of the confirmed set-up, read by the canvas and the timeline rows.
 struct DeviceCounters {

@@ -1,0 +1,94 @@
+// The player: plays a show on the boxes without the editor, controlled over the session
+// D-Bus (player/playerservice.h) or from the shell with --ctl (player/playerctl.h).
+#include "core/appglobals.h"
+#include "core/lightproject.h"
+#include "devices/devicesetup.h"
+#include "devices/hotplug.h"
+#include "devices/power.h"
+#include "player/playerctl.h"
+#include "player/playerservice.h"
+#include "player/showplayer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QLoggingCategory>
+#include <QSettings>
+#include <QTextStream>
+
+namespace {
+
+// The show played at start: the argument, else "/PlayerShow" in Fanpositionini.ini.
+constexpr const char* PLAYER_SHOW_KEY = "/PlayerShow";
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    lw::LightProject::instance(); // the zero-filled project model, alive until the process ends
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("lumaweave-player"));
+    QCoreApplication::setApplicationVersion(QLatin1String(lw::appVersion));
+    QStringList args = app.arguments();
+    if (args.size() >= 2 && args[1] == QLatin1String("--ctl")) return lw::runPlayerCtl(args.mid(2));
+
+    // --virtual-rig takes an optional value, which the parser cannot express: it is taken
+    // out here and handed to the device set-up as the editor's is.
+    QStringList rigArgs;
+    for (int i = args.size() - 1; i >= 1; --i)
+        if (args[i] == QLatin1String(lw::VIRTUAL_RIG_OPTION) ||
+            args[i].startsWith(QLatin1String(lw::VIRTUAL_RIG_OPTION) + QLatin1Char('='))) {
+            rigArgs.prepend(args.takeAt(i));
+        }
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Plays a Lumaweave show on the controller boxes without the editor.\n"
+        "Control a running player with: lumaweave-player --ctl open FILE | play | stop | seek SECONDS | status\n"
+        "--virtual-rig[=LIST] plays on the emulated boxes, as in the editor."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Write the debug log to standard error."));
+    parser.addOption(verbose);
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("The project file to play (default: /PlayerShow in Fanpositionini.ini)."));
+    parser.process(args);
+    if (parser.positionalArguments().size() > 1) {
+        QTextStream(stderr) << "lumaweave-player: one project file at most\n";
+        return 2;
+    }
+    if (!parser.isSet(verbose)) QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+
+    lw::setAppPaths(lw::computeAppPaths(QCoreApplication::applicationDirPath()));
+    lw::ShowPlayer player;
+    lw::PlayerService service(player);
+    QString why;
+    if (!service.registerOnBus(&why)) {
+        QTextStream(stderr) << "lumaweave-player: " << why << "\n";
+        return 1;
+    }
+
+    lw::setupDeviceTransport(rigArgs);
+    if (!player.setUp(&why)) qWarning().noquote() << "lumaweave-player:" << why;
+
+    // Sleep and resume: the boxes are found again and the show carries on; so too when a
+    // box is plugged in.
+    lw::PowerMonitor power;
+    QObject::connect(&power, &lw::PowerMonitor::restartRequested, &player, &lw::ShowPlayer::rediscover);
+    lw::HotplugMonitor hotplug;
+    lw::HotplugHandler hotplugHandler;
+    QObject::connect(&hotplug, &lw::HotplugMonitor::arrived, &hotplugHandler, &lw::HotplugHandler::deviceArrival);
+    QObject::connect(&hotplug, &lw::HotplugMonitor::removed, &hotplugHandler, &lw::HotplugHandler::deviceRemoval);
+    QObject::connect(&hotplugHandler, &lw::HotplugHandler::rediscoveryRequested, &player, &lw::ShowPlayer::rediscover);
+
+    QString show = parser.positionalArguments().value(0);
+    if (show.isEmpty())
+        show = QSettings(lw::appPaths().fanIniPath, QSettings::IniFormat).value(QLatin1String(PLAYER_SHOW_KEY)).toString();
+    if (!show.isEmpty() && player.hasSetup()) {
+        player.open(show, [&player, show](lw::ShowPlayer::Failure f, const QString& message) {
+            if (f == lw::ShowPlayer::Failure::None)
+                player.play();
+            else
+                qWarning().noquote() << "lumaweave-player: cannot play" << show << "-" << message;
+        });
+    }
+    return app.exec();
+}
