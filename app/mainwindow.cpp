@@ -123,7 +123,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     connect(&dataThread_, &QThread::finished, data_, &QObject::deleteLater);
     connect(this, &MainWindow::send_save, data_, &lw::DataProcessing::slot_SaveScript);
     connect(this, &MainWindow::send_open, data_, &lw::DataProcessing::slot_openScript);
-    connect(this, &MainWindow::send_music, data_, &lw::DataProcessing::slot_musicScript);
     connect(data_, &lw::DataProcessing::startloadingview, this, &MainWindow::start_view);
     connect(data_, &lw::DataProcessing::stoploadingview, this, &MainWindow::stop_view);
     connect(data_, &lw::DataProcessing::send_save_failed, this, &MainWindow::save_failed);
