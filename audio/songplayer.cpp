@@ -1,5 +1,7 @@
 #include "audio/songplayer.h"
 
+#include "audio/serverlatency.h"
+
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
 #include <QAudioOutput>
@@ -16,8 +18,11 @@ namespace lw {
 namespace {
 
 // What the audio output holds ahead of the frame being heard: small, so that a jump is
-// heard soon, but enough that a busy machine does not run it dry.
-constexpr int AUDIO_BUFFER_MS = 80;
+// heard soon, but enough that a busy machine (the audio thread waiting for a core) does not
+// run it dry. Starts and jumps are placed ahead by it, so it adds no lag to the song.
+constexpr int AUDIO_BUFFER_MS = 200;
+// The longest wait for the sound server's timing; a slower answer is not used.
+constexpr int SERVER_TIMEOUT_MS = 40;
 constexpr int BYTES_PER_FRAME = SONG_CHANNELS * 2;
 
 qint64 monotonicNs() {
@@ -74,6 +79,7 @@ public:
         stopAudio();
         delete audio_;
         audio_ = nullptr;
+        server_.disconnect();
     }
 
     Q_INVOKABLE void check() {
@@ -89,39 +95,60 @@ public:
             stopAudio();
             return;
         }
-        const qint64 now = monotonicNs();
         if (!audio_ || audio_->state() == QAudio::StoppedState) {
-            startAudio(clock, now);
+            startAudio(clock, monotonicNs());
             return;
         }
-        const qint64 heardOut = heardOutputFrame();
+        qint64 at = 0;
+        qint64 heardOut = 0;
+        if (!heardOutputFrame(&heardOut, &at)) return; // no reading this time
         const double heard = stream_.songFrameAtOutput(heardOut);
-        const qint64 expected = songFrameAt(showTimeNs(clock, now), offsetMs_);
-        const SyncDecision d = decideSync(heard, expected, stream_.rate());
+        const qint64 expected = songFrameAt(showTimeNs(clock, at), offsetMs_);
+        drift_.add(heard - double(expected));
         SongPlayer::Stats& s = player_.stats_;
         s.checks.fetch_add(1, std::memory_order_relaxed);
-        const int driftUs = int(std::clamp((heard - double(expected)) * 1e6 / SONG_RATE, -2e9, 2e9));
+        if (drift_.count() < DRIFT_MIN_READINGS) return; // just started or jumped
+        const double drift = drift_.median();
+        const int driftUs = int(std::clamp(drift * 1e6 / SONG_RATE, -2e9, 2e9));
         s.lastDriftUs.store(driftUs, std::memory_order_relaxed);
-        if (d.kind == SyncDecision::Jump) {
-            s.jumps.fetch_add(1, std::memory_order_relaxed);
-            // The frames already handed to the output play first; the jump lands after them.
-            stream_.jumpTo(d.jumpTo + (stream_.outputFrames() - heardOut), true);
+        // Right after a start the first second tells how late the output really is: a
+        // start that missed by more than the tolerance is put right with one short jump,
+        // before the song has been heard for long.
+        const bool startMissed = starting_ && std::abs(drift) > SONG_RATE * DRIFT_TOLERANCE_MS / 1000.0;
+        starting_ = false;
+        const SyncDecision d = decideSync(double(expected) + drift, expected, stream_.rate());
+        if (startMissed || d.kind == SyncDecision::Jump) {
+            if (!startMissed) s.jumps.fetch_add(1, std::memory_order_relaxed);
+            // Everything still to be heard is off by the smoothed drift: the stream moves by
+            // that much, from the next frame it renders on (a single reading may be off by a
+            // write the server had not counted yet; the median is not).
+            stream_.jumpTo(std::llround(stream_.position() - drift), true);
             stream_.setRate(1.0);
-            settleChecks_ = 2;
+            drift_.clear();
+            starting_ = startMissed;
             return;
         }
-        if (settleChecks_ > 0) {
-            --settleChecks_;
-        } else {
-            storeMax(s.worstDriftUs, std::abs(driftUs));
-        }
+        storeMax(s.worstDriftUs, std::abs(driftUs));
         if (d.rate != stream_.rate()) s.resampled.fetch_add(1, std::memory_order_relaxed);
         stream_.setRate(d.rate);
     }
 
 private:
-    qint64 heardOutputFrame() const {
-        return outBase_ + audio_->processedUSecs() * SONG_RATE / 1000000;
+    // The output frame being heard at *at (CLOCK_MONOTONIC ns): what was handed to the
+    // server less what the server says still lies between it and the ear. Without the
+    // server's word (another sound system), what the output still holds is taken off instead.
+    bool heardOutputFrame(qint64* frame, qint64* at) {
+        const qint64 written = outBase_ + audio_->processedUSecs() * SONG_RATE / 1000000;
+        if (server_.connected()) {
+            const ServerLatency::Reading r = server_.query(SERVER_TIMEOUT_MS);
+            if (!r.ok || r.answeredNs - r.askedNs > SERVER_TIMEOUT_MS * 1000000 / 2) return false;
+            *at = r.askedNs + (r.answeredNs - r.askedNs) / 2;
+            *frame = written - r.latencyUs * SONG_RATE / 1000000;
+            return true;
+        }
+        *at = monotonicNs();
+        *frame = written - (audio_->bufferSize() - audio_->bytesFree()) / BYTES_PER_FRAME;
+        return true;
     }
 
     void startAudio(const ShowClockReading& clock, qint64 now) {
@@ -155,7 +182,10 @@ private:
         if (!device_.isOpen()) device_.open(QIODevice::ReadOnly);
         outBase_ = stream_.outputFrames();
         audio_->start(&device_);
-        settleChecks_ = 3;
+        if (!server_.connected() && !server_.connect(SERVER_TIMEOUT_MS))
+            qInfo() << "SongPlayer: the sound server gives no timing; the song follows what the output holds";
+        drift_.clear();
+        starting_ = true;
         player_.stats_.worstDriftUs.store(0, std::memory_order_relaxed);
         player_.stats_.sounding.store(true, std::memory_order_relaxed);
     }
@@ -172,7 +202,9 @@ private:
     QTimer timer_;
     qint64 outBase_ = 0; // the stream's output frame count when the output started
     int offsetMs_ = 0;
-    int settleChecks_ = 0;
+    DriftFilter drift_;
+    bool starting_ = false; // the first readings after a start are still to come
+    ServerLatency server_;
     bool noDevice_ = false;
 };
 

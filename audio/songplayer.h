@@ -4,12 +4,16 @@
 // The player follows the clock it is given: while the clock runs the song plays from the
 // show time the clock says plus the audio offset; when the clock stops the song stops; a
 // new run (play from another place, the loop back to the start) moves the song with it.
-// Every SYNC_CHECK_MS the song frame being heard is compared with the clock and the stream
-// is resampled or made to jump as decideSync says.
+// Every SYNC_CHECK_MS the song frame being heard is compared with the clock; the median of
+// the last second's readings (DriftFilter) is what decideSync acts on: left alone within
+// DRIFT_TOLERANCE_MS, worked off by resampling a little, jumped only when far off. A start
+// that missed is put right by one short jump once the first readings are in.
 //
 // Output goes through Qt Multimedia's QAudioOutput in pull mode, from a QIODevice that
 // renders our own decoded buffer (SongStream): which song frame each output frame carried
-// is ours to know, and QAudioOutput::processedUSecs says which output frame is being heard.
+// is ours to know. QAudioOutput::processedUSecs counts what was handed to the sound server;
+// the server itself says how much of that is still to be heard (ServerLatency), which gives
+// the output frame being heard.
 //
 // Threads:
 //  * SongPlayer itself lives on the thread that makes it (the GUI thread); its calls

@@ -48,6 +48,19 @@ SyncDecision decideSync(double heard, qint64 expected, double rate) {
     return d;
 }
 
+void DriftFilter::add(double drift) {
+    readings_[size_t(next_)] = drift;
+    next_ = (next_ + 1) % DRIFT_WINDOW;
+    count_ = std::min(count_ + 1, DRIFT_WINDOW);
+}
+
+double DriftFilter::median() const {
+    if (count_ == 0) return 0;
+    std::array<double, DRIFT_WINDOW> sorted = readings_;
+    std::sort(sorted.begin(), sorted.begin() + count_);
+    return count_ % 2 ? sorted[size_t(count_ / 2)] : (sorted[size_t(count_ / 2 - 1)] + sorted[size_t(count_ / 2)]) / 2;
+}
+
 // ---- the stream ------------------------------------------------------------------------------
 
 void SongStream::setSong(SongPtr song) {

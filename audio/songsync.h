@@ -33,6 +33,8 @@ constexpr int RESAMPLE_LIMIT_MS = 100;   // beyond this a drift is jumped over
 constexpr double MAX_RATE_CHANGE = 0.005; // 0.5 %: under a tenth of a semitone
 constexpr int CORRECTION_MS = 2000;      // a drift is worked off over about this long
 constexpr int CROSSFADE_FRAMES = SONG_RATE * 5 / 1000; // 5 ms
+constexpr int DRIFT_WINDOW = 10;         // readings smoothed together: the last second
+constexpr int DRIFT_MIN_READINGS = 5;    // readings needed before anything is decided
 
 // Where the show's clock stands: a run that started at startX, its frame 0 due at originNs
 // (CLOCK_MONOTONIC). Not running: the show is stopped.
@@ -59,6 +61,22 @@ struct SyncDecision {
 // What to do when the song frame being heard is heard while expected should be, and the
 // stream now advances by rate.
 SyncDecision decideSync(double heard, qint64 expected, double rate);
+
+// The drift readings of the last second, smoothed. A single reading of the heard position
+// wanders by a few milliseconds with the sound server's block-wise rendering, and by a whole
+// write when the server had not yet counted what was just handed to it; the median of the
+// last DRIFT_WINDOW readings does not, while it still follows a real drift (an underrun, a
+// correction under way) within half a window.
+class DriftFilter {
+public:
+    void clear() { count_ = next_ = 0; }
+    void add(double drift);
+    int count() const { return count_; }
+    double median() const; // 0 without readings
+private:
+    std::array<double, DRIFT_WINDOW> readings_{};
+    int count_ = 0, next_ = 0;
+};
 
 class SongStream {
 public:

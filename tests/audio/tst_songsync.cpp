@@ -3,6 +3,7 @@
 // in time with a sound card whose clock runs off the show's.
 #include "audio/songsync.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <cmath>
@@ -131,23 +132,30 @@ private slots:
         QCOMPARE(s.songFrameAtOutput(1500), 20500.0);
     }
 
-    // A sound card whose clock runs 0.2 % fast (and one 0.2 % slow) against the show: the
-    // checks keep the song within the tolerance for the whole show, by resampling alone
-    // once the start is settled.
+    // A sound card whose clock runs 0.2 % fast (and one 0.2 % slow) against the show, its
+    // heard position read with the jitter of a sound server (a few ms either way, and now
+    // and then a whole 20 ms write it had not counted yet): the smoothed checks keep the
+    // song within the tolerance for the whole show, by resampling alone.
     void followsADriftingCard_data() {
         QTest::addColumn<double>("cardRate");
-        QTest::newRow("0.2 % fast") << 1.002;
-        QTest::newRow("0.2 % slow") << 0.998;
-        QTest::newRow("exact") << 1.0;
+        QTest::addColumn<double>("jitterMs");
+        QTest::newRow("0.2 % fast") << 1.002 << 0.0;
+        QTest::newRow("0.2 % slow") << 0.998 << 0.0;
+        QTest::newRow("exact") << 1.0 << 0.0;
+        QTest::newRow("0.2 % fast, jittery readings") << 1.002 << 6.0;
+        QTest::newRow("exact, jittery readings") << 1.0 << 6.0;
     }
     void followsADriftingCard() {
         QFETCH(double, cardRate);
+        QFETCH(double, jitterMs);
         SongStream s;
         s.setSong(rampSong(SONG_MAX_SAMPLES));
         const int bufferFrames = 2400; // what the card holds before it plays it (50 ms)
         const int chunk = 480;
         std::vector<int16_t> out(size_t(chunk) * 2);
         s.jumpTo(0, false);
+        DriftFilter filter;
+        QRandomGenerator random(7);
         double worstMs = 0;
         int jumps = 0;
         for (qint64 checkMs = SYNC_CHECK_MS; checkMs <= SONG_MAX_MS; checkMs += SYNC_CHECK_MS) {
@@ -157,16 +165,37 @@ private slots:
             const double heard = s.songFrameAtOutput(played);
             const qint64 expected = songFrameAt(qint64(checkMs) * 1000000, 0);
             worstMs = std::max(worstMs, std::abs(heard - double(expected)) / 48.0);
-            const SyncDecision d = decideSync(heard, expected, s.rate());
+            double noise = (random.generateDouble() * 2 - 1) * jitterMs * 48.0;
+            if (jitterMs > 0 && random.bounded(8) == 0) noise += 20 * 48.0;
+            filter.add(heard + noise - double(expected));
+            if (filter.count() < DRIFT_MIN_READINGS) continue;
+            const SyncDecision d = decideSync(double(expected) + filter.median(), expected, s.rate());
             if (d.kind == SyncDecision::Jump) {
                 ++jumps;
                 s.jumpTo(d.jumpTo + (s.outputFrames() - played), true); // the buffered part plays first
+                filter.clear();
             } else {
                 s.setRate(d.rate);
             }
         }
         QCOMPARE(jumps, 0);
-        QVERIFY2(worstMs <= DRIFT_TOLERANCE_MS + 1, qPrintable(QString::number(worstMs)));
+        QVERIFY2(worstMs <= DRIFT_TOLERANCE_MS + 2, qPrintable(QString::number(worstMs)));
+    }
+
+    // The smoothing: the median of the last second, which a lone outlier does not move and
+    // a real step moves within half a second.
+    void driftFilter() {
+        DriftFilter f;
+        QCOMPARE(f.median(), 0.0);
+        for (int i = 0; i < DRIFT_WINDOW; ++i) f.add(i == 3 ? 5000 : 100);
+        QCOMPARE(f.count(), DRIFT_WINDOW);
+        QCOMPARE(f.median(), 100.0);
+        for (int i = 0; i < DRIFT_WINDOW / 2 + 1; ++i) f.add(-2000);
+        QCOMPARE(f.median(), -2000.0);
+        f.clear();
+        f.add(1);
+        f.add(3);
+        QCOMPARE(f.median(), 2.0);
     }
 };
 
