@@ -114,22 +114,25 @@ private slots:
         QTest::mouseClick(w.playButton(), Qt::LeftButton);
         QTest::qWait(300);
         recorder.stop();
-        rig->setCapture(FAMILY_36, 0, false);
         const SongPlayer::Stats& s = w.songPlayer()->stats();
         qInfo("player: checks %ld, jumps %ld, rate changes %ld, underruns %ld, its own worst drift %.1f ms",
               s.checks.load(), s.jumps.load(), s.resampled.load(), s.underruns.load(), s.worstDriftUs.load() / 1000.0);
 
-        // When the first frame of each block reached the box (family 1: LED 0's red in the
-        // first report of a frame, byte 6).
+        // When the first frame of each block reached the box: LED 0's red, in the first of
+        // the two reports a frame takes on this family (byte 6 says which, the red is byte 9).
         std::map<int, qint64> arrived; // red -> time
         const QList<QByteArray> reports = rig->captured(FAMILY_36, 0);
         const QList<qint64> times = rig->capturedTimes(FAMILY_36, 0);
         for (int i = 0; i < reports.size(); ++i) {
             const QByteArray& r = reports[i];
-            if (r.size() < 12 || uint8_t(r[1]) != 0x32 || uint8_t(r[4]) != 0x24 || r[3] != port + 1) continue;
-            arrived.emplace(uint8_t(r[6]), times[i]);
+            if (r.size() < 12 || uint8_t(r[1]) != 0x32 || uint8_t(r[4]) != 0x24 || r[3] != 1 || r[6] != 1) continue;
+            arrived.emplace(uint8_t(r[9]), times[i]); // the first time each red came
         }
-        QVERIFY2(arrived.size() > size_t(PLAY_S), qPrintable(QString::number(arrived.size())));
+        QVERIFY2(arrived.size() > size_t(PLAY_S),
+                 qPrintable(QStringLiteral("%1 blocks of %2 reports; the first: %3")
+                                .arg(arrived.size())
+                                .arg(reports.size())
+                                .arg(QString::fromLatin1(reports.value(0).left(16).toHex(' ')))));
 
         // Each click heard against its block's first frame. A click is matched to the block
         // whose frame came nearest (within a quarter second); the first second is the start.
