@@ -27,7 +27,7 @@ constexpr int AUDIO_OFFSET_MIN_MS = -500, AUDIO_OFFSET_MAX_MS = 500;
 int clampAudioOffset(qint64 ms);
 
 constexpr int SYNC_CHECK_MS = 100;       // the song is compared with the clock this often
-constexpr int DRIFT_TOLERANCE_MS = 10;   // a drift up to this is left alone
+constexpr int DRIFT_TOLERANCE_MS = 5;    // a (smoothed) drift up to this is left alone
 constexpr int DRIFT_SETTLED_MS = 2;      // a correction runs until the drift is this small
 constexpr int RESAMPLE_LIMIT_MS = 100;   // beyond this a drift is jumped over
 constexpr double MAX_RATE_CHANGE = 0.005; // 0.5 %: under a tenth of a semitone

@@ -68,11 +68,11 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("rateSign"); // of the new rate minus 1
         QTest::newRow("in time") << 0.0 << 1.0 << int(SyncDecision::Keep) << 0;
-        QTest::newRow("9 ms ahead: left alone") << 9.0 << 1.0 << int(SyncDecision::Keep) << 0;
-        QTest::newRow("9 ms behind: left alone") << -9.0 << 1.0 << int(SyncDecision::Keep) << 0;
-        QTest::newRow("12 ms ahead: slower") << 12.0 << 1.0 << int(SyncDecision::Resample) << -1;
+        QTest::newRow("4 ms ahead: left alone") << 4.0 << 1.0 << int(SyncDecision::Keep) << 0;
+        QTest::newRow("4 ms behind: left alone") << -4.0 << 1.0 << int(SyncDecision::Keep) << 0;
+        QTest::newRow("7 ms ahead: slower") << 7.0 << 1.0 << int(SyncDecision::Resample) << -1;
         QTest::newRow("12 ms behind: faster") << -12.0 << 1.0 << int(SyncDecision::Resample) << 1;
-        QTest::newRow("correcting, 5 ms left: on") << 5.0 << 0.997 << int(SyncDecision::Resample) << -1;
+        QTest::newRow("correcting, 3 ms left: on") << 3.0 << 0.997 << int(SyncDecision::Resample) << -1;
         QTest::newRow("correcting, 1 ms left: done") << 1.0 << 0.997 << int(SyncDecision::Resample) << 0;
         QTest::newRow("99 ms ahead: still resampled") << 99.0 << 1.0 << int(SyncDecision::Resample) << -1;
         QTest::newRow("150 ms ahead: jump") << 150.0 << 1.0 << int(SyncDecision::Jump) << 0;
