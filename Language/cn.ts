@@ -127,6 +127,30 @@ strip light to the controller.</source>
         <source>%1 was not opened: %2</source>
         <translation>未打开 %1：%2</translation>
     </message>
+    <message>
+        <source>The show's song was left out: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>its path is not text</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>its path is empty, longer than %1 characters or holds a NUL</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>its offset %1 is not a whole number of ms in %2 ... %3</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The song %1 was not found; the show opens without it.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>Loading_View</name>
@@ -243,12 +267,12 @@ Clockwise</source>
         <translation>数据库文件(*.db)</translation>
     </message>
     <message>
-        <source>Database files(*.mp3)</source>
-        <translation>音乐文件(*.mp3)</translation>
-    </message>
-    <message>
         <source>Color Change</source>
         <translation>颜色变换</translation>
+    </message>
+    <message>
+        <source>Audio files</source>
+        <translation>音频文件</translation>
     </message>
 </context>
 <context>
@@ -388,6 +412,10 @@ Clockwise</source>
     <message>
         <source>Send usage report</source>
         <translation>发送使用报告</translation>
+    </message>
+    <message>
+        <source>Audio offset (ms)</source>
+        <translation>音频偏移 (ms)</translation>
     </message>
 </context>
 <context>

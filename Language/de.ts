@@ -127,6 +127,30 @@ des Vaultcase 350P an den Controller an.</translation>
         <source>%1 was not opened: %2</source>
         <translation>%1 wurde nicht geöffnet: %2</translation>
     </message>
+    <message>
+        <source>The show's song was left out: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>its path is not text</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>its path is empty, longer than %1 characters or holds a NUL</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>its offset %1 is not a whole number of ms in %2 ... %3</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The song %1 was not found; the show opens without it.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>Loading_View</name>
@@ -244,12 +268,12 @@ Uhrzeigersinn</translation>
         <translation>Datenbankdateien(*.db)</translation>
     </message>
     <message>
-        <source>Database files(*.mp3)</source>
-        <translation>Musikdateien(*.mp3)</translation>
-    </message>
-    <message>
         <source>Color Change</source>
         <translation>Farbwechsel</translation>
+    </message>
+    <message>
+        <source>Audio files</source>
+        <translation>Audiodateien</translation>
     </message>
 </context>
 <context>
@@ -389,6 +413,10 @@ Uhrzeigersinn</translation>
     <message>
         <source>Send usage report</source>
         <translation>Nutzungsbericht senden</translation>
+    </message>
+    <message>
+        <source>Audio offset (ms)</source>
+        <translation>Audioversatz (ms)</translation>
     </message>
 </context>
 <context>

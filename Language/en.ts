@@ -127,6 +127,30 @@ strip light to the controller.</translation>
         <source>%1 was not opened: %2</source>
         <translation>%1 was not opened: %2</translation>
     </message>
+    <message>
+        <source>The show's song was left out: %1</source>
+        <translation>The show's song was left out: %1</translation>
+    </message>
+    <message>
+        <source>its path is not text</source>
+        <translation>its path is not text</translation>
+    </message>
+    <message>
+        <source>its path is empty, longer than %1 characters or holds a NUL</source>
+        <translation>its path is empty, longer than %1 characters or holds a NUL</translation>
+    </message>
+    <message>
+        <source>its offset %1 is not a whole number of ms in %2 ... %3</source>
+        <translation>its offset %1 is not a whole number of ms in %2 ... %3</translation>
+    </message>
+    <message>
+        <source>The song %1 was not found; the show opens without it.</source>
+        <translation>The song %1 was not found; the show opens without it.</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation>%1 is not a regular file</translation>
+    </message>
 </context>
 <context>
     <name>Loading_View</name>
@@ -244,12 +268,12 @@ Clockwise</translation>
         <translation>Database files(*.db)</translation>
     </message>
     <message>
-        <source>Database files(*.mp3)</source>
-        <translation>Database files(*.mp3)</translation>
-    </message>
-    <message>
         <source>Color Change</source>
         <translation>Color Change</translation>
+    </message>
+    <message>
+        <source>Audio files</source>
+        <translation>Audio files</translation>
     </message>
 </context>
 <context>
@@ -389,6 +413,10 @@ Clockwise</translation>
     <message>
         <source>Send usage report</source>
         <translation>Send usage report</translation>
+    </message>
+    <message>
+        <source>Audio offset (ms)</source>
+        <translation>Audio offset (ms)</translation>
     </message>
 </context>
 <context>

@@ -127,6 +127,30 @@ inferior del Vaultcase 350P.</translation>
         <source>%1 was not opened: %2</source>
         <translation>No se abrió %1: %2</translation>
     </message>
+    <message>
+        <source>The show's song was left out: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>its path is not text</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>its path is empty, longer than %1 characters or holds a NUL</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>its offset %1 is not a whole number of ms in %2 ... %3</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The song %1 was not found; the show opens without it.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>Loading_View</name>
@@ -244,12 +268,12 @@ antihorario</translation>
         <translation>Archivos de base de datos(*.db)</translation>
     </message>
     <message>
-        <source>Database files(*.mp3)</source>
-        <translation>Archivos de música(*.mp3)</translation>
-    </message>
-    <message>
         <source>Color Change</source>
         <translation>Cambio de color</translation>
+    </message>
+    <message>
+        <source>Audio files</source>
+        <translation>Archivos de audio</translation>
     </message>
 </context>
 <context>
@@ -389,6 +413,10 @@ antihorario</translation>
     <message>
         <source>Send usage report</source>
         <translation>Enviar informe de uso</translation>
+    </message>
+    <message>
+        <source>Audio offset (ms)</source>
+        <translation>Desfase de audio (ms)</translation>
     </message>
 </context>
 <context>

@@ -127,6 +127,30 @@ inférieure du Vaultcase 350P.</translation>
         <source>%1 was not opened: %2</source>
         <translation>%1 n'a pas été ouvert : %2</translation>
     </message>
+    <message>
+        <source>The show's song was left out: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>its path is not text</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>its path is empty, longer than %1 characters or holds a NUL</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>its offset %1 is not a whole number of ms in %2 ... %3</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The song %1 was not found; the show opens without it.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>Loading_View</name>
@@ -244,12 +268,12 @@ anti-horaire</translation>
         <translation>Fichiers de base de données(*.db)</translation>
     </message>
     <message>
-        <source>Database files(*.mp3)</source>
-        <translation>Fichiers musicaux(*.mp3)</translation>
-    </message>
-    <message>
         <source>Color Change</source>
         <translation>Changement de couleur</translation>
+    </message>
+    <message>
+        <source>Audio files</source>
+        <translation>Fichiers audio</translation>
     </message>
 </context>
 <context>
@@ -389,6 +413,10 @@ anti-horaire</translation>
     <message>
         <source>Send usage report</source>
         <translation>Envoyer les statistiques</translation>
+    </message>
+    <message>
+        <source>Audio offset (ms)</source>
+        <translation>Décalage audio (ms)</translation>
     </message>
 </context>
 <context>

@@ -127,6 +127,30 @@ inferiore del Vaultcase 350P.</translation>
         <source>%1 was not opened: %2</source>
         <translation>%1 non è stato aperto: %2</translation>
     </message>
+    <message>
+        <source>The show's song was left out: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>its path is not text</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>its path is empty, longer than %1 characters or holds a NUL</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>its offset %1 is not a whole number of ms in %2 ... %3</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The song %1 was not found; the show opens without it.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>Loading_View</name>
@@ -244,12 +268,12 @@ antiorario</translation>
         <translation>File di database(*.db)</translation>
     </message>
     <message>
-        <source>Database files(*.mp3)</source>
-        <translation>File musicali(*.mp3)</translation>
-    </message>
-    <message>
         <source>Color Change</source>
         <translation>Cambio colore</translation>
+    </message>
+    <message>
+        <source>Audio files</source>
+        <translation>File audio</translation>
     </message>
 </context>
 <context>
@@ -389,6 +413,10 @@ antiorario</translation>
     <message>
         <source>Send usage report</source>
         <translation>Invia report di utilizzo</translation>
+    </message>
+    <message>
+        <source>Audio offset (ms)</source>
+        <translation>Ritardo audio (ms)</translation>
     </message>
 </context>
 <context>

@@ -127,6 +127,30 @@ strip light to the controller.</source>
         <source>%1 was not opened: %2</source>
         <translation>%1을(를) 열지 않았습니다: %2</translation>
     </message>
+    <message>
+        <source>The show's song was left out: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>its path is not text</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>its path is empty, longer than %1 characters or holds a NUL</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>its offset %1 is not a whole number of ms in %2 ... %3</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The song %1 was not found; the show opens without it.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>Loading_View</name>
@@ -243,12 +267,12 @@ Clockwise</source>
         <translation>데이터베이스 파일(*.db)</translation>
     </message>
     <message>
-        <source>Database files(*.mp3)</source>
-        <translation>음악 파일(*.mp3)</translation>
-    </message>
-    <message>
         <source>Color Change</source>
         <translation>색상 변경</translation>
+    </message>
+    <message>
+        <source>Audio files</source>
+        <translation>오디오 파일</translation>
     </message>
 </context>
 <context>
@@ -388,6 +412,10 @@ Clockwise</source>
     <message>
         <source>Send usage report</source>
         <translation>사용 보고서 보내기</translation>
+    </message>
+    <message>
+        <source>Audio offset (ms)</source>
+        <translation>오디오 오프셋 (ms)</translation>
     </message>
 </context>
 <context>

@@ -57,4 +57,6 @@ P = {
 "Return": ["返回", "返回", "戻る", "돌아가기", "Назад", "Retour", "Zurück", "Volver", "Indietro", "กลับ"],
 "Rotate +": ["旋轉 +", "旋转 +", "回転 +", "회전 +", "Поворот +", "Rotation +", "Drehen +", "Rotar +", "Ruota +", "หมุน +"],
 "Rotate -": ["旋轉 -", "旋转 -", "回転 -", "회전 -", "Поворот -", "Rotation -", "Drehen -", "Rotar -", "Ruota -", "หมุน -"],
+"Audio files": ["音訊檔案", "音频文件", "オーディオファイル", "오디오 파일", "Аудиофайлы", "Fichiers audio", "Audiodateien", "Archivos de audio", "File audio", "ไฟล์เสียง"],
+"Audio offset (ms)": ["音訊偏移 (ms)", "音频偏移 (ms)", "音声オフセット (ms)", "오디오 오프셋 (ms)", "Сдвиг звука (мс)", "Décalage audio (ms)", "Audioversatz (ms)", "Desfase de audio (ms)", "Ritardo audio (ms)", "ชดเชยเสียง (ms)"],
 }

@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "app/autoupdatecheck.h"
 #include "app/companion.h"
+#include "audio/songsync.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -153,7 +155,7 @@ setting_view::setting_view(QWidget* parent) : QWidget(parent) {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("setting_view{background-color:rgb(40,40,40);}"));
-    resize(150, 460);
+    resize(150, 520);
     setFocusPolicy(Qt::StrongFocus);
     for (int i = 0; i < lw::LANGUAGE_COUNT; ++i) {
         auto* b = new QPushButton(this);
@@ -183,6 +185,26 @@ setting_view::setting_view(QWidget* parent) : QWidget(parent) {
         ini.sync();
         qDebug() << "usage report" << on;
     });
+    audioOffsetText_ = new QLabel(this);
+    audioOffsetText_->setGeometry(5, 460, 140, 20);
+    audioOffsetText_->setStyleSheet(QStringLiteral("color: rgb(200, 200, 200);"));
+    audioOffset_ = new QSpinBox(this);
+    audioOffset_->setObjectName(QStringLiteral("audiooffset"));
+    audioOffset_->setGeometry(5, 482, 140, 28);
+    audioOffset_->setRange(lw::AUDIO_OFFSET_MIN_MS, lw::AUDIO_OFFSET_MAX_MS);
+    audioOffset_->setSingleStep(5);
+    audioOffset_->setStyleSheet(QStringLiteral("QSpinBox{color: rgb(220, 220, 220); background-color: rgb(60, 60, 60);}"));
+    {
+        QSettings ini(lw::appPaths().fanIniPath, QSettings::IniFormat);
+        audioOffset_->setValue(lw::readIniInt(ini, QLatin1String(lw::AUDIO_OFFSET_SETTING), lw::AUDIO_OFFSET_MIN_MS,
+                                              lw::AUDIO_OFFSET_MAX_MS, 0));
+    }
+    connect(audioOffset_, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int ms) {
+        QSettings ini(lw::appPaths().fanIniPath, QSettings::IniFormat);
+        ini.setValue(QLatin1String(lw::AUDIO_OFFSET_SETTING), ms);
+        ini.sync();
+        emit send_audio_offset(ms);
+    });
     setLanguage(0);
     hide();
 }
@@ -197,6 +219,8 @@ void setting_view::restyle() {
     autoUpdate_->setFont(lw::fitFont(lw::shellFont(8, 10), autoUpdate_->text(), 132));
     usageReport_->setText(tr("Send usage report"));
     usageReport_->setFont(lw::fitFont(lw::shellFont(8, 10), usageReport_->text(), 112));
+    audioOffsetText_->setText(tr("Audio offset (ms)"));
+    audioOffsetText_->setFont(lw::fitFont(lw::shellFont(8, 10), audioOffsetText_->text(), 136));
 }
 
 void setting_view::setLanguage(int index) {

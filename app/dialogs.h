@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QSpinBox;
 class QLabel;
 class QProgressBar;
 class QTimer;
@@ -83,8 +84,12 @@ public:
     QPushButton* autoUpdateButton() const { return autoUpdate_; }
     // "Send usage report": off unless the user switches it on; kept in "/UsageReport".
     QCheckBox* usageReportBox() const { return usageReport_; }
+    // "Audio offset (ms)": -500 ... 500, kept in "/AudioOffsetMs"; shifts the song against
+    // the lights.
+    QSpinBox* audioOffsetBox() const { return audioOffset_; }
 signals:
     void send_languagenum(int index);
+    void send_audio_offset(int ms);
 public slots:
     void slot_selectColorBlock();
     void update_status();
@@ -98,6 +103,8 @@ private:
     QPushButton* languages_[11];
     QPushButton* autoUpdate_;
     QCheckBox* usageReport_;
+    QLabel* audioOffsetText_;
+    QSpinBox* audioOffset_;
     int language_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "app/dialogs.h"
 #include "app/editorkeys.h"
 #include "app/palette.h"
+#include "audio/songplayer.h"
 #include "devices/hotplug.h"
 #include "devices/memorylighting.h"
 #include "layout/canvaslayout.h"
@@ -17,6 +18,8 @@
 #include "layout/time_device_name.h"
 #include "timeline/timebar.h"
 #include "timeline/timeruler.h"
+#include "timeline/waveformstrip.h"
+#include "playback/cmd_compute.h"
 #include "core/lightproject.h"
 #include "timeline/transforms.h"
 
@@ -37,6 +40,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSpinBox>
 
 namespace {
 
@@ -123,7 +127,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     connect(&dataThread_, &QThread::finished, data_, &QObject::deleteLater);
     connect(this, &MainWindow::send_save, data_, &lw::DataProcessing::slot_SaveScript);
     connect(this, &MainWindow::send_open, data_, &lw::DataProcessing::slot_openScript);
-    connect(this, &MainWindow::send_music, data_, &lw::DataProcessing::slot_musicScript);
     connect(data_, &lw::DataProcessing::startloadingview, this, &MainWindow::start_view);
     connect(data_, &lw::DataProcessing::stoploadingview, this, &MainWindow::stop_view);
     connect(data_, &lw::DataProcessing::send_save_failed, this, &MainWindow::save_failed);
@@ -167,6 +170,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     settings_ = new setting_view(this);
     settings_->move(1000, 30);
     connect(settings_, &setting_view::send_languagenum, this, &MainWindow::chnage_language);
+    initSong();
     help_ = new help_view(this);
     help_->move(10, 150);
     connect(help_, &help_view::send_close_help_view, this, &MainWindow::slotMenu_help);
@@ -240,6 +244,12 @@ void MainWindow::view_off() {
 }
 
 MainWindow::~MainWindow() {
+    // The player reads the play clock, which the timeline owns: it goes first.
+    delete player_;
+    player_ = nullptr;
+    songLoader_->cancel();
+    songThread_.quit();
+    songThread_.wait();
     data_->cancelOpen(opensAsked_); // an open still reading ends at once
     dataThread_.quit();
     dataThread_.wait();
@@ -344,7 +354,6 @@ void MainWindow::initToolPanel() {
     connect(save, &QPushButton::clicked, this, &MainWindow::slotMenu_Save);
     connect(help, &QPushButton::clicked, this, &MainWindow::slotMenu_help);
     connect(music, &QPushButton::clicked, this, &MainWindow::slotMenu_music);
-    music->hide(); // the music command only records the chosen file; it stays out of the way
 
     templateText_ = new QLabel(this);
     templateText_->setObjectName(QStringLiteral("templatetext"));
@@ -583,6 +592,7 @@ void MainWindow::togglePlay() {
         if (!timebar_->editor().isPlaying()) return; // nothing to play
         setPlayImage(QStringLiteral("Images/stop.png"));
         playButtonOn_ = true;
+        player_->nudge(); // the song starts with the clock
         emit sendstart();
     } else {
         stopPlayback();
@@ -592,6 +602,7 @@ void MainWindow::togglePlay() {
 void MainWindow::stopPlayback() {
     if (!timebar_->editor().isPlaying()) return;
     timebar_->pushstop();
+    player_->nudge(); // the song stops with the clock
     setPlayImage(QStringLiteral("Images/Play.png"));
     playButtonOn_ = false;
     emit sendstop();
@@ -699,11 +710,148 @@ void MainWindow::project_loaded(lw::ProjectLoadPtr load) {
     QString error;
     for (int row : lw::applyProjectLoad(project, *load, &error))
         timebar_->openproject(row);
+    // The show's song comes with it; a show without one leaves none playing.
+    removeSong();
+    if (!load->music.path.isEmpty()) {
+        pendingOffsetMs_ = load->music.offsetMs;
+        loadSong(load->music.path);
+    }
+    if (!load->musicNote.isEmpty()) showProblem(tr("Open file"), load->musicNote);
 }
 
 void MainWindow::slotMenu_music() {
-    const QString path = chooseFile_(tr("Open file"), tr("Database files(*.mp3)"), false);
-    if (!path.isEmpty()) emit send_music(path);
+    const QString filter = tr("Audio files") + QStringLiteral(" (%1)").arg(QLatin1String(lw::SONG_FILE_PATTERNS));
+    const QString path = chooseFile_(tr("Open file"), filter, false);
+    if (path.isEmpty()) return;
+    pendingOffsetMs_ = 0;
+    loadSong(path);
+}
+
+// ---- the music track ---------------------------------------------------------------------
+
+void MainWindow::initSong() {
+    songLoader_ = new lw::SongLoader();
+    songLoader_->moveToThread(&songThread_);
+    connect(&songThread_, &QThread::finished, songLoader_, &QObject::deleteLater);
+    connect(this, &MainWindow::send_music, songLoader_, &lw::SongLoader::load);
+    connect(songLoader_, &lw::SongLoader::loaded, this, &MainWindow::song_loaded);
+    connect(songLoader_, &lw::SongLoader::failed, this, &MainWindow::song_failed);
+    connect(songLoader_, &lw::SongLoader::progress, this, [this](int percent) {
+        if (!songLoading_ || percent <= songPercent_) return;
+        loading_->set_value(float(percent - songPercent_));
+        songPercent_ = percent;
+    });
+    connect(loading_, &Loading_View::cancel_requested, this, [this] {
+        if (songLoading_) songLoader_->cancel();
+    });
+    songThread_.setObjectName(QStringLiteral("song"));
+    songThread_.start(QThread::LowPriority);
+
+    cmd_compute* clock = timebar_->playback();
+    player_ = new lw::SongPlayer([clock] {
+        const cmd_compute::ClockRun r = clock->clockRun();
+        lw::ShowClockReading c;
+        c.running = r.running;
+        c.originNs = r.originNs;
+        c.startX = r.startX;
+        c.zoom = r.zoom;
+        c.run = r.run;
+        return c;
+    });
+    // The loop back to the start is followed at once, not at the next check.
+    connect(clock, &cmd_compute::looped, player_, [p = player_] { p->nudge(); }, Qt::DirectConnection);
+    connect(settings_, &setting_view::send_audio_offset, this, [this](int) { applyAudioOffset(); });
+    applyAudioOffset();
+
+    waveArea_ = new QScrollArea(this);
+    waveArea_->setObjectName(QStringLiteral("waveArea"));
+    waveArea_->setStyleSheet(QStringLiteral("QScrollArea{background-color:rgb(24,24,28);border:none;}"));
+    waveArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    waveArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    wave_ = new WaveformStrip;
+    waveArea_->setWidget(wave_);
+    connect(timelineArea_->horizontalScrollBar(), &QScrollBar::valueChanged, waveArea_->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(timebar_, &TimeBar::send_white_line_pos, wave_, &WaveformStrip::setLine);
+
+    songPanel_ = new QWidget(this);
+    songPanel_->setObjectName(QStringLiteral("songPanel"));
+    songPanel_->setAttribute(Qt::WA_StyledBackground);
+    songPanel_->setStyleSheet(QStringLiteral("#songPanel{background-color:rgb(24,24,28);}"));
+    songName_ = new QLabel(songPanel_);
+    songName_->setObjectName(QStringLiteral("songname"));
+    songName_->setGeometry(6, 0, 140, WaveformStrip::HEIGHT);
+    songName_->setStyleSheet(QStringLiteral("color: rgb(200, 200, 200);"));
+    songName_->setFont(lw::shellFont(8, 10));
+    auto* remove = new QPushButton(QStringLiteral("\u2715"), songPanel_);
+    remove->setObjectName(QStringLiteral("removesong"));
+    remove->setGeometry(150, 6, 24, 24);
+    remove->setFocusPolicy(Qt::NoFocus);
+    remove->setStyleSheet(QStringLiteral("QPushButton{color: rgb(220,220,220); background-color: rgb(70,70,70); border:none;}"));
+    connect(remove, &QPushButton::clicked, this, &MainWindow::removeSong);
+    waveArea_->hide();
+    songPanel_->hide();
+    placeTracks();
+}
+
+void MainWindow::applyAudioOffset() {
+    const int machine = settings_->audioOffsetBox()->value();
+    player_->setOffsetMs(machine + songOffsetMs_);
+}
+
+void MainWindow::placeTracks() {
+    const int top = song_ ? 621 + WaveformStrip::HEIGHT : 621;
+    const int h = std::max(lastHeight_ - 2 - top, 60);
+    if (waveArea_) {
+        waveArea_->setGeometry(TRACK_LEFT, 621, width() - TRACK_LEFT, WaveformStrip::HEIGHT);
+        songPanel_->setGeometry(1, 621, 180, WaveformStrip::HEIGHT);
+        waveArea_->setVisible(bool(song_));
+        songPanel_->setVisible(bool(song_));
+        waveArea_->horizontalScrollBar()->setValue(timelineArea_->horizontalScrollBar()->value());
+    }
+    timelineArea_->setGeometry(TRACK_LEFT, top, width() - TRACK_LEFT, h);
+    nameArea_->setGeometry(1, top, 180, h);
+}
+
+void MainWindow::loadSong(const QString& path) {
+    songLoading_ = true;
+    songPercent_ = 0;
+    loading_->resize(size());
+    loading_->isStartLoading(true);
+    loading_->setCancellable(true);
+    emit send_music(path);
+}
+
+void MainWindow::song_loaded(lw::SongPtr song, lw::PeakTablePtr peaks, QString note) {
+    songLoading_ = false;
+    loading_->isStartLoading(false);
+    song_ = std::move(song);
+    songOffsetMs_ = pendingOffsetMs_;
+    player_->setSong(song_);
+    applyAudioOffset();
+    wave_->setZoom(lw::LightProject::instance().zoom.load());
+    wave_->setPeaks(std::move(peaks));
+    const QString name = QFileInfo(song_->path).fileName();
+    songName_->setText(songName_->fontMetrics().elidedText(QStringLiteral("\u266A ") + name, Qt::ElideMiddle, 140));
+    songName_->setToolTip(song_->path);
+    data_->setMusic({song_->path, songOffsetMs_});
+    placeTracks();
+    if (!note.isEmpty()) showProblem(tr("Music"), note);
+}
+
+void MainWindow::song_failed(QString message) {
+    songLoading_ = false;
+    loading_->isStartLoading(false);
+    showProblem(tr("Music"), message); // the show and any earlier song stay as they were
+}
+
+void MainWindow::removeSong() {
+    song_.reset();
+    songOffsetMs_ = 0;
+    player_->setSong(nullptr);
+    wave_->setPeaks(nullptr);
+    data_->setMusic({});
+    placeTracks();
 }
 
 void MainWindow::save_failed(QString message) {
@@ -842,6 +990,7 @@ void MainWindow::change_window_size(QPoint p) {
         resize(w, height());
         rulerArea_->resize(w - TRACK_LEFT - PLAY_GROUP_WIDTH, rulerArea_->height());
         timelineArea_->resize(w - TRACK_LEFT, timelineArea_->height());
+        waveArea_->resize(w - TRACK_LEFT, waveArea_->height());
         canvasArea_->resize(w - 400, canvasArea_->height());
         paletteArea_->move(w - 220, paletteArea_->y());
         playGroup_->move(w - PLAY_GROUP_WIDTH, playGroup_->y());
@@ -853,10 +1002,7 @@ void MainWindow::change_window_size(QPoint p) {
         const bool shrinking = h < lastHeight_;
         lastHeight_ = h;
         resize(width(), h);
-        if (!shrinking || h - 623 > 175) {
-            timelineArea_->resize(timelineArea_->width(), h - 623);
-            nameArea_->resize(nameArea_->width(), h - 623);
-        }
+        if (!shrinking || h - 623 > 175) placeTracks();
     }
 }
 
@@ -865,6 +1011,7 @@ void MainWindow::change_timebar_size(int direction, int scale) {
     lw::LightProject::instance().scale = scale;
     const int width = lw::MAX_FRAMES * scale + 25;
     ruler_->resize(std::max(width, ruler_->width()), ruler_->height());
+    wave_->setZoom(scale);
     set_timebarx(lw::LightProject::instance().redLineX.load());
 }
 

@@ -3,6 +3,7 @@
 // the palette area, the device-name list, the ruler and the timeline; it owns the project
 // worker and the small windows. Everything here runs on the GUI thread; the project worker
 // talks to it only through queued signals.
+#include "audio/songloader.h"
 #include "project/dataprocessing.h"
 #include "app/startup.h"
 #include "app/windowrules.h"
@@ -29,7 +30,9 @@ class TimeBar;
 class Time;
 class Controller_view;
 class PaletteWidget;
+class WaveformStrip;
 namespace lw {
+class SongPlayer;
 class time_device_name;
 }
 namespace lw {
@@ -82,6 +85,13 @@ public:
     // The file commands without their dialogs (tests, and the dialogs' answers).
     void saveTo(const QString& path);
     void openFrom(const QString& path);
+    // The music track: the song under the show, its waveform strip and its player.
+    void loadSong(const QString& path);
+    void removeSong();
+    const lw::SongPtr& song() const { return song_; }
+    WaveformStrip* waveform() const { return wave_; }
+    QWidget* songPanel() const { return songPanel_; }
+    lw::SongPlayer* songPlayer() const { return player_; }
     // Asks the user for a file (title, filter, save or open). Tests replace it; by default
     // it is the platform's file dialog in the project folder.
     using FileChooser = std::function<QString(const QString& title, const QString& filter, bool save)>;
@@ -135,6 +145,9 @@ public slots:
     void project_loaded(lw::ProjectLoadPtr load);
     // The loading view's "Cancel" during an open.
     void cancel_open();
+    // The song was decoded, or could not be.
+    void song_loaded(lw::SongPtr song, lw::PeakTablePtr peaks, QString note);
+    void song_failed(QString message);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -164,6 +177,9 @@ private:
     QPushButton* panelButton(const char* name, const QRect& geometry);
     void setButtonImage(QPushButton* button, const QString& image);
     void setPlayImage(const QString& image);
+    void initSong();
+    void placeTracks(); // the waveform strip pushes the tracks down while a song is loaded
+    void applyAudioOffset();
 
     lw::TitlePressCounter titlePresses_;
     lw::QuitFlow quit_;
@@ -222,4 +238,17 @@ private:
     bool closing_ = false;
     QPixmap background_;
     FileChooser chooseFile_;
+
+    lw::SongLoader* songLoader_ = nullptr; // on songThread_
+    QThread songThread_;
+    lw::SongPlayer* player_ = nullptr;
+    lw::SongPtr song_;
+    int songOffsetMs_ = 0;   // the show's own offset of its song (the project file's offset_ms)
+    int pendingOffsetMs_ = 0; // for the song being loaded
+    bool songLoading_ = false;
+    int songPercent_ = 0;
+    QScrollArea* waveArea_ = nullptr;
+    WaveformStrip* wave_ = nullptr;
+    QWidget* songPanel_ = nullptr;
+    QLabel* songName_ = nullptr;
 };

@@ -250,6 +250,36 @@ void cmd_compute::requestRealtime() {
 
 void cmd_compute::haltClock() {
     clock_->stop();
+    publishClockRun(false);
+}
+
+void cmd_compute::publishClockRun(bool running) {
+    const unsigned seq = runSeq_.load(std::memory_order_relaxed);
+    runSeq_.store(seq + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    const PlayClock& c = clock_->clock();
+    runRunning_.store(running, std::memory_order_relaxed);
+    runOriginNs_.store(c.originNs(), std::memory_order_relaxed);
+    runStartX_.store(c.startX(), std::memory_order_relaxed);
+    runZoom_.store(c.zoom(), std::memory_order_relaxed);
+    runSeq_.store(seq + 2, std::memory_order_release);
+}
+
+cmd_compute::ClockRun cmd_compute::clockRun() const {
+    ClockRun r;
+    for (;;) {
+        const unsigned before = runSeq_.load(std::memory_order_acquire);
+        r.running = runRunning_.load(std::memory_order_relaxed);
+        r.originNs = runOriginNs_.load(std::memory_order_relaxed);
+        r.startX = runStartX_.load(std::memory_order_relaxed);
+        r.zoom = runZoom_.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (!(before & 1) && runSeq_.load(std::memory_order_relaxed) == before) {
+            r.run = before / 2;
+            return r;
+        }
+        QThread::yieldCurrentThread();
+    }
 }
 
 void cmd_compute::haltClockAndWait() {
@@ -275,6 +305,7 @@ void cmd_compute::beginRun(int x, int zoom, unsigned run) {
     played_.store(0, std::memory_order_relaxed);
     skipped_.store(0, std::memory_order_relaxed);
     clock_->start(x, zoom); // plays x at once
+    publishClockRun(true);
 }
 
 int cmd_compute::latestEndRow() const {
@@ -294,7 +325,7 @@ int cmd_compute::latestEndRow() const {
 
 void cmd_compute::playFrame(int x) {
     if (runningRun_ != run_.load(std::memory_order_acquire)) {
-        clock_->stop(); // Stop was pressed (or a new run asked for) since this run began
+        haltClock(); // Stop was pressed (or a new run asked for) since this run began
         return;
     }
     const PlayClock::Stats& stats = clock_->clock().stats();
@@ -307,6 +338,7 @@ void cmd_compute::playFrame(int x) {
     }
     if (x >= end) { // the show loops from the beginning; the next tick plays the origin
         clock_->restart(TIMELINE_ORIGIN_X);
+        publishClockRun(true);
         playX_.store(TIMELINE_ORIGIN_X, std::memory_order_release);
         emit looped();
         return;

@@ -92,6 +92,18 @@ public:
     // Any thread: where the play line is, the x of the frame last played (or the start of
     // the run until its first frame).
     int playPosition() const { return playX_.load(std::memory_order_acquire); }
+    // Any thread: where the play clock's run stands, for what follows the show in time (the
+    // music track): whether it runs, when frame 0 of the run was due (CLOCK_MONOTONIC ns),
+    // the x and zoom it started from, and a count that changes with every start, loop and
+    // stop. Published by the playback thread as a sequence-counted record of atomics.
+    struct ClockRun {
+        bool running = false;
+        qint64 originNs = 0;
+        int startX = lw::TIMELINE_ORIGIN_X;
+        int zoom = 1;
+        unsigned run = 0;
+    };
+    ClockRun clockRun() const;
     // Any thread: frames played and skipped by late ticks since the last startPlay.
     long framesPlayed() const { return played_.load(std::memory_order_relaxed); }
     long framesSkipped() const { return skipped_.load(std::memory_order_relaxed); }
@@ -150,6 +162,7 @@ private:
     // The row whose last block ends latest (ties to the later row).
     int latestEndRow() const;
     void emitFor(int family, int box, int port, int blockId, int on, int motion);
+    void publishClockRun(bool running); // the playback thread
     // Hands one frame call to the sender of index alone: into its call queue (woken at the
     // end of the step), or at once when the sender lives on the calling thread.
     void deliver(int index, int slot, int a, int b, int c, int d, int e);
@@ -167,6 +180,11 @@ private:
     std::atomic<long> played_{0}, skipped_{0};
     std::atomic<int> requestX_{lw::TIMELINE_ORIGIN_X}, requestZoom_{1}; // of the newest startPlay
     std::atomic<bool> halted_{false};
+    // The published run (clockRun): written by the playback thread only, seq odd meanwhile.
+    std::atomic<unsigned> runSeq_{0};
+    std::atomic<bool> runRunning_{false};
+    std::atomic<qint64> runOriginNs_{0};
+    std::atomic<int> runStartX_{lw::TIMELINE_ORIGIN_X}, runZoom_{1};
     sendcmdthread* senders_[SENDERS] = {};
     std::unique_ptr<QThread> threads_[SENDERS];
 };

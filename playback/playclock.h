@@ -43,6 +43,7 @@ public:
 
     int startX() const { return startX_; }
     int zoom() const { return zoom_; }
+    qint64 originNs() const { return originNs_; } // when frame 0 of the run was due
     // The last x of a run: the whole strip (3000 frames plus the origin) past the start.
     int rangeEndX() const { return startX_ + MAX_FRAMES * zoom_ + TIMELINE_ORIGIN_X; }
     qint64 lastFrame() const { return lastFrame_; }

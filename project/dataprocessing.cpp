@@ -51,6 +51,8 @@ static const char* const CREATE_RGB_TABLE =
     "create table '%1'(id int primary key ,Motion int ,Frame int, Width int%2)";
 static const char* const INSERT_DEVICE =
     "INSERT INTO Device (id,Product,Box,Device,DeviceType,RGB,LED_Num) VALUES(?,?,?,?,?,?,?)";
+static const char* const CREATE_MUSIC_TABLE = "create table Music(path text, offset_ms integer)";
+static const char* const INSERT_MUSIC = "INSERT INTO Music (path,offset_ms) VALUES(?,?)";
 static const char* const TABLE_PREFIX = "RGB_";
 static const char* const SAVING_SUFFIX = ".saving";
 
@@ -312,6 +314,19 @@ QString DataProcessing::writeFile(const QString& saving, const QString& file) {
         advance((copy.blocks & 63) + 1);
         qDebug() << "savinggggggg" << n;
     }
+    ProjectMusic music;
+    {
+        std::lock_guard<std::mutex> lock(musicLock_);
+        music = music_;
+    }
+    if (!music.path.isEmpty()) {
+        QSqlQuery insertMusic(db_);
+        if (!query.exec(QString::fromLatin1(CREATE_MUSIC_TABLE)) || !insertMusic.prepare(QString::fromLatin1(INSERT_MUSIC)))
+            return tr("Cannot save %1: %2").arg(file, describe(query.lastError()));
+        insertMusic.bindValue(0, musicPathForFile(music.path, file));
+        insertMusic.bindValue(1, std::clamp(music.offsetMs, MUSIC_OFFSET_MIN_MS, MUSIC_OFFSET_MAX_MS));
+        if (!insertMusic.exec()) return tr("Cannot save %1: %2").arg(file, describe(insertMusic.lastError()));
+    }
     insertBlock.finish();
     insertDevice.finish();
     query.finish();
@@ -532,6 +547,8 @@ static QString readBlocks(QSqlDatabase& db, ProjectLoad::Row& row, int scale) {
     return QString();
 }
 
+static QString readMusic(QSqlDatabase& db, const QString& projectFile, ProjectLoad& load);
+
 QString DataProcessing::readProject(const QString& path, ProjectLoad& load) {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return tr("The project file %1 does not exist.").arg(path);
@@ -552,6 +569,8 @@ QString DataProcessing::readProject(const QString& path, ProjectLoad& load) {
     if (!problem.isEmpty() || !exists)
         return tr("%1 is not a project file of this program: %2")
             .arg(path, exists ? problem : QStringLiteral("it has no Device table"));
+
+    readMusic(db_, path, load);
 
     // The file's device rows, in ascending id order: at most the rows the model holds.
     std::vector<FileRow> fileRows;
@@ -700,8 +719,62 @@ QList<int> applyProjectLoad(LightProject& project, const ProjectLoad& load, QStr
 
 // ---- music ---------------------------------------------------------------------------------
 
-void DataProcessing::slot_musicScript(QString path) {
-    if (QFileInfo::exists(path)) qDebug().noquote() << "DBname---------" + path;
+void DataProcessing::setMusic(const ProjectMusic& music) {
+    std::lock_guard<std::mutex> lock(musicLock_);
+    music_ = music;
+}
+
+QString musicPathForFile(const QString& songPath, const QString& projectFile) {
+    const QString song = QFileInfo(songPath).absoluteFilePath();
+    const QDir folder = QFileInfo(projectFile).absoluteDir();
+    const QString relative = folder.relativeFilePath(song);
+    if (!relative.startsWith(QLatin1String("../")) && relative != QLatin1String("..") && !QDir::isAbsolutePath(relative))
+        return relative;
+    return song;
+}
+
+// Reads the Music table, if the file has one, into load. Values are refused, never
+// repaired: the song is then left out with a note, and the show opens without it.
+static QString readMusic(QSqlDatabase& db, const QString& projectFile, ProjectLoad& load) {
+    bool exists = false;
+    const QString problem = plainTableProblem(db, QStringLiteral("Music"), &exists);
+    if (!exists) return QString();
+    load.musicTable = true;
+    auto refuse = [&](const QString& why) {
+        load.music = ProjectMusic();
+        load.musicNote = DataProcessing::tr("The show's song was left out: %1").arg(why);
+        qWarning().noquote() << "slot_openScript:" << load.musicNote;
+        return QString();
+    };
+    if (!problem.isEmpty()) return refuse(problem);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select path, offset_ms from Music limit 1"))) return refuse(describe(q.lastError()));
+    if (!q.next()) return QString(); // an empty table: no song
+    const QVariant pathValue = q.value(0), offsetValue = q.value(1);
+    if (pathValue.userType() != QMetaType::QString) return refuse(DataProcessing::tr("its path is not text"));
+    const QString stored = pathValue.toString();
+    if (stored.isEmpty() || stored.size() > MUSIC_PATH_MAX || stored.contains(QChar(0)))
+        return refuse(DataProcessing::tr("its path is empty, longer than %1 characters or holds a NUL").arg(MUSIC_PATH_MAX));
+    const std::optional<qint64> offset = wholeNumber(offsetValue);
+    if (!offset || *offset < MUSIC_OFFSET_MIN_MS || *offset > MUSIC_OFFSET_MAX_MS)
+        return refuse(DataProcessing::tr("its offset %1 is not a whole number of ms in %2 ... %3")
+                          .arg(shown(offsetValue))
+                          .arg(MUSIC_OFFSET_MIN_MS)
+                          .arg(MUSIC_OFFSET_MAX_MS));
+    const QString path = QDir::isAbsolutePath(stored)
+                             ? QDir::cleanPath(stored)
+                             : QDir::cleanPath(QFileInfo(projectFile).absoluteDir().filePath(stored));
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        load.musicNote = DataProcessing::tr("The song %1 was not found; the show opens without it.").arg(path);
+        qWarning().noquote() << "slot_openScript:" << load.musicNote;
+        return QString();
+    }
+    if (!info.isFile()) return refuse(DataProcessing::tr("%1 is not a regular file").arg(path));
+    load.music.path = info.absoluteFilePath();
+    load.music.offsetMs = int(*offset);
+    return QString();
 }
 
 } // namespace lw

@@ -33,6 +33,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace lw {
@@ -62,6 +63,23 @@ bool isProjectTableName(const QString& name);
 constexpr int OPEN_STATEMENT_TIME_LIMIT_MS = 10000;
 constexpr int OPEN_TIME_LIMIT_MS = 180000;
 
+// The song under the show, kept in the file's Music table (path text, offset_ms integer),
+// one row. The path is written relative to the project's folder when the song lies in it
+// or below it, else absolute. offset_ms is the song's own offset against the show (added to
+// the machine's audio offset setting). Readers that know only Device and the RGB tables
+// never look at it. On open the table is hostile input like the rest: a path longer than
+// MUSIC_PATH_MAX, with a NUL, or not naming a regular file, and an offset outside
+// MUSIC_OFFSET_MIN_MS ... MUSIC_OFFSET_MAX_MS, leave the song out with a note; the show
+// opens all the same.
+struct ProjectMusic {
+    QString path; // absolute; empty: no song
+    int offsetMs = 0;
+};
+constexpr int MUSIC_PATH_MAX = 4096;
+constexpr int MUSIC_OFFSET_MIN_MS = -60000, MUSIC_OFFSET_MAX_MS = 60000;
+// The path as the Music table stores it for a project file.
+QString musicPathForFile(const QString& songPath, const QString& projectFile);
+
 // What an open read from a file, checked and ready to go into the model. Made on the
 // project thread, then only read (on the GUI thread).
 struct ProjectLoad {
@@ -76,6 +94,9 @@ struct ProjectLoad {
     QString path;
     quint64 serial = 0; // which open of its DataProcessing made it (1, 2, 3 ...)
     std::vector<Row> rows;
+    bool musicTable = false; // the file has a Music table (older files do not)
+    ProjectMusic music;      // the song to load; empty path when none or refused
+    QString musicNote;       // why a song the file names was left out (for the user)
 };
 using ProjectLoadPtr = std::shared_ptr<const ProjectLoad>;
 
@@ -104,8 +125,10 @@ public slots:
     // progress, then send_loaded() with what was read, or send_open_failed(), or nothing
     // more when cancelled, and stoploadingview() last. The model is not written.
     void slot_openScript(QString path);
-    // Only logs the path when the file exists.
-    void slot_musicScript(QString path);
+
+public:
+    // The song the next saves write into the Music table (an empty path: no table). Any thread.
+    void setMusic(const ProjectMusic& music);
 
 public:
     // Cancels every open up to the upTo-th (counted from 1 in the order the opens were
@@ -141,6 +164,8 @@ private:
     int statementLimitMs_ = OPEN_STATEMENT_TIME_LIMIT_MS;
     int totalLimitMs_ = OPEN_TIME_LIMIT_MS;
     std::atomic<quint64> cancelledUpTo_{0}; // written by any thread
+    mutable std::mutex musicLock_;
+    ProjectMusic music_; // under musicLock_
 };
 
 } // namespace lw

@@ -1,0 +1,268 @@
+#include "audio/songplayer.h"
+
+#include "audio/serverlatency.h"
+
+#include <QAudioDeviceInfo>
+#include <QAudioFormat>
+#include <QAudioOutput>
+#include <QDebug>
+#include <QIODevice>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <time.h>
+
+namespace lw {
+
+namespace {
+
+// What the audio output holds ahead of the frame being heard: small, so that a jump is
+// heard soon, but enough that a busy machine (the audio thread waiting for a core) does not
+// run it dry. Starts and jumps are placed ahead by it, so it adds no lag to the song.
+constexpr int AUDIO_BUFFER_MS = 200;
+// The longest wait for the sound server's timing; a slower answer is not used.
+constexpr int SERVER_TIMEOUT_MS = 40;
+constexpr int BYTES_PER_FRAME = SONG_CHANNELS * 2;
+
+qint64 monotonicNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+void storeMax(std::atomic<int>& a, int v) {
+    int now = a.load(std::memory_order_relaxed);
+    while (v > now && !a.compare_exchange_weak(now, v, std::memory_order_relaxed)) {
+    }
+}
+
+// The audio output pulls from here: the stream renders straight into its buffer.
+class StreamDevice : public QIODevice {
+public:
+    explicit StreamDevice(SongStream& stream) : stream_(stream) {}
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return (1 << 20) + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const int frames = int(std::min<qint64>(maxSize / BYTES_PER_FRAME, 1 << 20));
+        stream_.render(reinterpret_cast<int16_t*>(data), frames);
+        return qint64(frames) * BYTES_PER_FRAME;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    SongStream& stream_;
+};
+
+} // namespace
+
+// Everything that touches the sound output: on the player's audio thread.
+class SongOutput : public QObject {
+    Q_OBJECT
+public:
+    explicit SongOutput(SongPlayer& player) : player_(player), device_(stream_), timer_(this) {
+        device_.setParent(this); // moves to the audio thread with this object
+        timer_.setInterval(SYNC_CHECK_MS);
+        timer_.setTimerType(Qt::PreciseTimer);
+        connect(&timer_, &QTimer::timeout, this, &SongOutput::check);
+    }
+    ~SongOutput() override {
+        stopAudio();
+        device_.setParent(nullptr); // a member, not the parent's to delete
+    }
+
+    Q_INVOKABLE void begin() { timer_.start(); }
+    Q_INVOKABLE void finish() {
+        timer_.stop();
+        stopAudio();
+        delete audio_;
+        audio_ = nullptr;
+        server_.disconnect();
+    }
+
+    Q_INVOKABLE void check() {
+        SongPlayer::Request r = player_.takeRequest();
+        if (r.songChanged) {
+            stopAudio();
+            stream_.setSong(r.song);
+        }
+        offsetMs_ = r.offsetMs;
+        const ShowClockReading clock = player_.clock_ ? player_.clock_() : ShowClockReading();
+        const bool shouldPlay = r.enabled && stream_.song() && clock.running && !noDevice_;
+        if (!shouldPlay) {
+            stopAudio();
+            return;
+        }
+        if (!audio_ || audio_->state() == QAudio::StoppedState) {
+            startAudio(clock, monotonicNs());
+            return;
+        }
+        qint64 at = 0;
+        qint64 heardOut = 0;
+        if (!heardOutputFrame(&heardOut, &at)) return; // no reading this time
+        const double heard = stream_.songFrameAtOutput(heardOut);
+        const qint64 expected = songFrameAt(showTimeNs(clock, at), offsetMs_);
+        drift_.add(heard - double(expected));
+        SongPlayer::Stats& s = player_.stats_;
+        s.checks.fetch_add(1, std::memory_order_relaxed);
+        if (drift_.count() < DRIFT_MIN_READINGS) return; // just started or jumped
+        const double drift = drift_.median();
+        const int driftUs = int(std::clamp(drift * 1e6 / SONG_RATE, -2e9, 2e9));
+        s.lastDriftUs.store(driftUs, std::memory_order_relaxed);
+        // Right after a start the first second tells how late the output really is: a
+        // start that missed by more than the tolerance is put right with one short jump,
+        // before the song has been heard for long.
+        const bool startMissed = starting_ && std::abs(drift) > SONG_RATE * DRIFT_TOLERANCE_MS / 1000.0;
+        starting_ = false;
+        const SyncDecision d = decideSync(double(expected) + drift, expected, stream_.rate());
+        if (startMissed || d.kind == SyncDecision::Jump) {
+            if (!startMissed) s.jumps.fetch_add(1, std::memory_order_relaxed);
+            // Everything still to be heard is off by the smoothed drift: the stream moves by
+            // that much, from the next frame it renders on (a single reading may be off by a
+            // write the server had not counted yet; the median is not).
+            stream_.jumpTo(std::llround(stream_.position() - drift), true);
+            stream_.setRate(1.0);
+            drift_.clear();
+            starting_ = startMissed;
+            return;
+        }
+        storeMax(s.worstDriftUs, std::abs(driftUs));
+        if (d.rate != stream_.rate()) s.resampled.fetch_add(1, std::memory_order_relaxed);
+        stream_.setRate(d.rate);
+    }
+
+private:
+    // The output frame being heard at *at (CLOCK_MONOTONIC ns): what was handed to the
+    // server less what the server says still lies between it and the ear. Without the
+    // server's word (another sound system), what the output still holds is taken off instead.
+    bool heardOutputFrame(qint64* frame, qint64* at) {
+        const qint64 written = outBase_ + audio_->processedUSecs() * SONG_RATE / 1000000;
+        if (server_.connected()) {
+            const ServerLatency::Reading r = server_.query(SERVER_TIMEOUT_MS);
+            if (!r.ok || r.answeredNs - r.askedNs > SERVER_TIMEOUT_MS * 1000000 / 2) return false;
+            *at = r.askedNs + (r.answeredNs - r.askedNs) / 2;
+            *frame = written - r.latencyUs * SONG_RATE / 1000000;
+            return true;
+        }
+        *at = monotonicNs();
+        *frame = written - (audio_->bufferSize() - audio_->bytesFree()) / BYTES_PER_FRAME;
+        return true;
+    }
+
+    void startAudio(const ShowClockReading& clock, qint64 now) {
+        if (!audio_) {
+            QAudioFormat format;
+            format.setSampleRate(SONG_RATE);
+            format.setChannelCount(SONG_CHANNELS);
+            format.setSampleSize(16);
+            format.setCodec(QStringLiteral("audio/pcm"));
+            format.setByteOrder(QAudioFormat::LittleEndian);
+            format.setSampleType(QAudioFormat::SignedInt);
+            const QAudioDeviceInfo device = QAudioDeviceInfo::defaultOutputDevice();
+            if (device.isNull() || !device.isFormatSupported(format)) {
+                qWarning() << "SongPlayer: no sound output takes 48 kHz stereo; the song stays silent";
+                noDevice_ = true;
+                return;
+            }
+            audio_ = new QAudioOutput(device, format, this);
+            audio_->setBufferSize(AUDIO_BUFFER_MS * SONG_RATE / 1000 * BYTES_PER_FRAME);
+            connect(audio_, &QAudioOutput::stateChanged, this, [this](QAudio::State state) {
+                if (state == QAudio::IdleState && audio_->error() == QAudio::UnderrunError)
+                    player_.stats_.underruns.fetch_add(1, std::memory_order_relaxed);
+                else if (audio_->error() != QAudio::NoError && audio_->error() != QAudio::UnderrunError)
+                    qWarning() << "SongPlayer: the sound output failed:" << audio_->error();
+            });
+        }
+        // The first frame handed over is heard about one buffer later.
+        const qint64 lead = qint64(AUDIO_BUFFER_MS) * 1000000;
+        stream_.jumpTo(songFrameAt(showTimeNs(clock, now + lead), offsetMs_), false);
+        stream_.setRate(1.0);
+        if (!device_.isOpen()) device_.open(QIODevice::ReadOnly);
+        outBase_ = stream_.outputFrames();
+        audio_->start(&device_);
+        if (!server_.connected() && !server_.connect(SERVER_TIMEOUT_MS))
+            qInfo() << "SongPlayer: the sound server gives no timing; the song follows what the output holds";
+        drift_.clear();
+        starting_ = true;
+        player_.stats_.worstDriftUs.store(0, std::memory_order_relaxed);
+        player_.stats_.sounding.store(true, std::memory_order_relaxed);
+    }
+
+    void stopAudio() {
+        if (audio_ && audio_->state() != QAudio::StoppedState) audio_->stop();
+        player_.stats_.sounding.store(false, std::memory_order_relaxed);
+    }
+
+    SongPlayer& player_;
+    SongStream stream_;
+    StreamDevice device_;
+    QAudioOutput* audio_ = nullptr;
+    QTimer timer_;
+    qint64 outBase_ = 0; // the stream's output frame count when the output started
+    int offsetMs_ = 0;
+    DriftFilter drift_;
+    bool starting_ = false; // the first readings after a start are still to come
+    ServerLatency server_;
+    bool noDevice_ = false;
+};
+
+SongPlayer::SongPlayer(ClockSource clock, QObject* parent) : QObject(parent), clock_(std::move(clock)) {
+    thread_.setObjectName(QStringLiteral("audio"));
+    output_ = new SongOutput(*this);
+    output_->moveToThread(&thread_);
+    thread_.start(QThread::HighPriority);
+    QMetaObject::invokeMethod(output_, "begin", Qt::QueuedConnection);
+}
+
+SongPlayer::~SongPlayer() {
+    QMetaObject::invokeMethod(output_, "finish", Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+    delete output_;
+}
+
+SongPlayer::Request SongPlayer::takeRequest() {
+    std::lock_guard<std::mutex> lock(requestLock_);
+    Request r = request_;
+    request_.songChanged = false;
+    return r;
+}
+
+void SongPlayer::post() {
+    QMetaObject::invokeMethod(output_, "check", Qt::QueuedConnection);
+}
+
+void SongPlayer::setSong(SongPtr song) {
+    {
+        std::lock_guard<std::mutex> lock(requestLock_);
+        request_.song = std::move(song);
+        request_.songChanged = true;
+    }
+    post();
+}
+
+void SongPlayer::setOffsetMs(int ms) {
+    {
+        std::lock_guard<std::mutex> lock(requestLock_);
+        request_.offsetMs = clampAudioOffset(ms);
+    }
+    post();
+}
+
+void SongPlayer::setEnabled(bool on) {
+    {
+        std::lock_guard<std::mutex> lock(requestLock_);
+        request_.enabled = on;
+    }
+    post();
+}
+
+void SongPlayer::nudge() {
+    post();
+}
+
+} // namespace lw
+
+#include "songplayer.moc"
