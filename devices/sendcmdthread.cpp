@@ -329,10 +329,21 @@ bool sendcmdthread::queue(const FrameCall& call) {
 
 void sendcmdthread::clearQueue() {
     {
+        // Direct colours are no part of the show: they stay (a client of the network server
+        // may set them the moment the show stops, before the playback thread clears again).
         std::lock_guard<std::mutex> lock(queueMutex_);
-        queueHead_ = 0;
-        queueSize_ = 0;
+        int kept = 0;
         std::fill(std::begin(waiting_), std::end(waiting_), -1);
+        for (int i = 0; i < queueSize_; ++i) { // compacted in place: the kept ones move forward
+            const FrameCall call = queue_[(queueHead_ + i) % QUEUE_CAPACITY];
+            if (call.slot != Slot::Direct) continue;
+            const int at = (queueHead_ + kept) % QUEUE_CAPACITY;
+            queue_[at] = call;
+            const int key = keyOf(call);
+            if (key >= 0) waiting_[key] = at;
+            ++kept;
+        }
+        queueSize_ = kept;
     }
     dropKept_.store(true, std::memory_order_relaxed);
 }

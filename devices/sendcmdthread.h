@@ -80,8 +80,8 @@ public:
     // Runs one call now (on the sender's thread).
     void runCall(const FrameCall& call);
     void wake();
-    // Forgets every call still waiting (and any frame waiting for its box to be free): the
-    // playback stopped. Any thread.
+    // Forgets every call of the show still waiting (and any frame waiting for its box to be
+    // free): the playback stopped. Direct calls stay. Any thread.
     void clearQueue();
     long droppedCalls() const { return dropped_.load(std::memory_order_relaxed); }
     long callsQueued() const { return queued_.load(std::memory_order_relaxed); } // taken by queue()

@@ -34,7 +34,8 @@ QVector<Controller> rowControllers(const LightProject& project, QVector<int>* ro
             location = QStringLiteral("memory module %1").arg(d.Device + 1);
         else
             location = QStringLiteral("box %1 port %2").arg(d.Box + 1).arg(d.Device + 1);
-        const QString name = deviceTypeName(d.DeviceType);
+        QString name = deviceTypeName(d.DeviceType);
+        if (name.isEmpty()) name = timelineName(d.DeviceType, false); // the keyboard
         out.append(makeController(deviceTypeOf(d.DeviceType), name, QString::fromLatin1(VENDOR), name,
                                   location, std::min(leds, MAX_LEDS)));
         rows->append(row);

@@ -273,6 +273,7 @@ bool ServerCore::handle(Conn* c, const Header& h, const QByteArray& payload, QSt
 
 void ServerCore::applyColours(Conn* c, uint32_t k, int first, const QVector<Colour>& colours, bool wholeCount) {
     int tag = -1, count = 0;
+    QString name;
     {
         std::lock_guard<std::mutex> lock(owner_->listMutex_);
         if (k >= uint32_t(owner_->controllers_.size())) return; // no such controller
@@ -290,15 +291,22 @@ void ServerCore::applyColours(Conn* c, uint32_t k, int first, const QVector<Colo
         scratch_ = ctl.colours;
         scratch_.resize(count);
         tag = owner_->tags_.value(int(k), -1);
+        if (!c->dropLogged) name = ctl.name;
     }
-    if (!owner_->sink_ || owner_->sink_(tag, scratch_.constData(), count)) {
+    const SdkServer::Shown shown =
+        owner_->sink_ ? owner_->sink_(tag, scratch_.constData(), count) : SdkServer::Shown::NotHere;
+    if (shown == SdkServer::Shown::Yes) {
         owner_->shown_.fetch_add(1, std::memory_order_relaxed);
         return;
     }
     owner_->dropped_.fetch_add(1, std::memory_order_relaxed);
     if (!c->dropLogged) {
         c->dropLogged = true;
-        qInfo().noquote() << "sdk server: the show plays; colours from client" << c->label << "are dropped";
+        if (shown == SdkServer::Shown::ShowPlays)
+            qInfo().noquote() << "sdk server: the show plays; colours from client" << c->label << "are dropped";
+        else
+            qInfo().noquote() << "sdk server: colours from client" << c->label << "for" << name
+                              << "cannot be shown outside the show";
     }
 }
 

@@ -11,8 +11,8 @@
 //    changes): the list is swapped under listMutex_ and packet 100 is then sent to every
 //    client from the server's thread.
 //  * The sink is called on the server's thread for each colour update; it must not wait
-//    (cmd_compute::showDirect only queues to a sender). It returns false while the show
-//    plays: the update is dropped, with one log line per client.
+//    (cmd_compute::showDirect only queues to a sender). While the show plays it says so:
+//    the update is dropped, with one log line per client.
 //  * The counters are atomics, read by any thread.
 //
 // Bad peers: at most MAX_CLIENTS connections; a wrong magic, a declared payload over 1 MiB
@@ -42,8 +42,9 @@ public:
     static constexpr qint64 MAX_PENDING_WRITE = 4 << 20;
 
     // Shows colours on the device of a controller (tag: the value given with it in
-    // setControllers, the editor's device row). False: not shown (the show plays).
-    using Sink = std::function<bool(int tag, const Colour* rgb, int n)>;
+    // setControllers, the editor's device row).
+    enum class Shown { Yes, ShowPlays, NotHere };
+    using Sink = std::function<Shown(int tag, const Colour* rgb, int n)>;
 
     explicit SdkServer(QObject* parent = nullptr);
     ~SdkServer() override;
