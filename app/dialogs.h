@@ -83,8 +83,12 @@ public:
     QPushButton* autoUpdateButton() const { return autoUpdate_; }
     // "Send usage report": off unless the user switches it on; kept in "/UsageReport".
     QCheckBox* usageReportBox() const { return usageReport_; }
+    // "Lighting server for other programs": off unless the user switches it on; kept in
+    // "/SdkServer".
+    QCheckBox* sdkServerBox() const { return sdkServer_; }
 signals:
     void send_languagenum(int index);
+    void sdkServerToggled(bool on);
 public slots:
     void slot_selectColorBlock();
     void update_status();
@@ -98,6 +102,7 @@ private:
     QPushButton* languages_[11];
     QPushButton* autoUpdate_;
     QCheckBox* usageReport_;
+    QCheckBox* sdkServer_;
     int language_ = 0;
 };
 
