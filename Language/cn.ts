@@ -389,6 +389,14 @@ Clockwise</source>
         <source>Send usage report</source>
         <translation>发送使用报告</translation>
     </message>
+    <message>
+        <source>Lighting server</source>
+        <translation>灯光服务器</translation>
+    </message>
+    <message>
+        <source>Other programs on this PC may list the devices and set their colours</source>
+        <translation>本机的其他程序可列出设备并设置其颜色</translation>
+    </message>
 </context>
 <context>
     <name>warning_view</name>

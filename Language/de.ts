@@ -390,6 +390,14 @@ Uhrzeigersinn</translation>
         <source>Send usage report</source>
         <translation>Nutzungsbericht senden</translation>
     </message>
+    <message>
+        <source>Lighting server</source>
+        <translation>Lichtserver</translation>
+    </message>
+    <message>
+        <source>Other programs on this PC may list the devices and set their colours</source>
+        <translation>Andere Programme auf diesem PC dürfen die Geräte auflisten und ihre Farben setzen</translation>
+    </message>
 </context>
 <context>
     <name>warning_view</name>

@@ -390,6 +390,14 @@ Clockwise</translation>
         <source>Send usage report</source>
         <translation>Send usage report</translation>
     </message>
+    <message>
+        <source>Lighting server</source>
+        <translation>Lighting server</translation>
+    </message>
+    <message>
+        <source>Other programs on this PC may list the devices and set their colours</source>
+        <translation>Other programs on this PC may list the devices and set their colours</translation>
+    </message>
 </context>
 <context>
     <name>warning_view</name>

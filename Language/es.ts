@@ -390,6 +390,14 @@ antihorario</translation>
         <source>Send usage report</source>
         <translation>Enviar informe de uso</translation>
     </message>
+    <message>
+        <source>Lighting server</source>
+        <translation>Servidor de iluminación</translation>
+    </message>
+    <message>
+        <source>Other programs on this PC may list the devices and set their colours</source>
+        <translation>Otros programas de este PC pueden listar los dispositivos y fijar sus colores</translation>
+    </message>
 </context>
 <context>
     <name>warning_view</name>

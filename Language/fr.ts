@@ -390,6 +390,14 @@ anti-horaire</translation>
         <source>Send usage report</source>
         <translation>Envoyer les statistiques</translation>
     </message>
+    <message>
+        <source>Lighting server</source>
+        <translation>Serveur d'éclairage</translation>
+    </message>
+    <message>
+        <source>Other programs on this PC may list the devices and set their colours</source>
+        <translation>Les autres programmes de ce PC peuvent lister les appareils et régler leurs couleurs</translation>
+    </message>
 </context>
 <context>
     <name>warning_view</name>

@@ -390,6 +390,14 @@ antiorario</translation>
         <source>Send usage report</source>
         <translation>Invia report di utilizzo</translation>
     </message>
+    <message>
+        <source>Lighting server</source>
+        <translation>Server luci</translation>
+    </message>
+    <message>
+        <source>Other programs on this PC may list the devices and set their colours</source>
+        <translation>Altri programmi di questo PC possono elencare i dispositivi e impostarne i colori</translation>
+    </message>
 </context>
 <context>
     <name>warning_view</name>

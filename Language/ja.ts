@@ -389,6 +389,14 @@ Clockwise</source>
         <source>Send usage report</source>
         <translation>使用状況を送信</translation>
     </message>
+    <message>
+        <source>Lighting server</source>
+        <translation>ライティングサーバー</translation>
+    </message>
+    <message>
+        <source>Other programs on this PC may list the devices and set their colours</source>
+        <translation>この PC の他のプログラムがデバイスを一覧し、色を設定できます</translation>
+    </message>
 </context>
 <context>
     <name>warning_view</name>

@@ -389,6 +389,14 @@ Clockwise</source>
         <source>Send usage report</source>
         <translation>사용 보고서 보내기</translation>
     </message>
+    <message>
+        <source>Lighting server</source>
+        <translation>조명 서버</translation>
+    </message>
+    <message>
+        <source>Other programs on this PC may list the devices and set their colours</source>
+        <translation>이 PC의 다른 프로그램이 장치를 나열하고 색을 설정할 수 있습니다</translation>
+    </message>
 </context>
 <context>
     <name>warning_view</name>

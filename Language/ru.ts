@@ -390,6 +390,14 @@ Clockwise</source>
         <source>Send usage report</source>
         <translation>Отправлять отчёт</translation>
     </message>
+    <message>
+        <source>Lighting server</source>
+        <translation>Сервер подсветки</translation>
+    </message>
+    <message>
+        <source>Other programs on this PC may list the devices and set their colours</source>
+        <translation>Другие программы на этом ПК смогут видеть устройства и задавать их цвета</translation>
+    </message>
 </context>
 <context>
     <name>warning_view</name>

@@ -389,6 +389,14 @@ Clockwise</source>
         <source>Send usage report</source>
         <translation>傳送使用報告</translation>
     </message>
+    <message>
+        <source>Lighting server</source>
+        <translation>燈光伺服器</translation>
+    </message>
+    <message>
+        <source>Other programs on this PC may list the devices and set their colours</source>
+        <translation>本機的其他程式可列出裝置並設定其顏色</translation>
+    </message>
 </context>
 <context>
     <name>warning_view</name>

@@ -390,6 +390,14 @@ Clockwise</source>
         <source>Send usage report</source>
         <translation>ส่งรายงานการใช้งาน</translation>
     </message>
+    <message>
+        <source>Lighting server</source>
+        <translation>เซิร์ฟเวอร์ไฟ</translation>
+    </message>
+    <message>
+        <source>Other programs on this PC may list the devices and set their colours</source>
+        <translation>โปรแกรมอื่นบนพีซีนี้แสดงรายการอุปกรณ์และตั้งสีได้</translation>
+    </message>
 </context>
 <context>
     <name>warning_view</name>
