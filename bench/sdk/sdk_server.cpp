@@ -66,8 +66,8 @@ int main(int argc, char* argv[]) {
     DeviceRegistry::instance().setTransport(std::move(rig));
     discoverBoxes(DeviceRegistry::instance(), false);
 
-    // Two rows, on box 0 (family 1) and box 1 (family 4), each a run of one-frame blocks so
-    // that every frame of the show is a new frame for both boxes.
+    // Two rows, on box 0 (family 1) and box 1 (family 4), each a run of two-frame blocks over
+    // the whole strip, so that the show sends both boxes frames all the time.
     auto project = std::make_unique<LightProject>();
     cmd_compute playback(*project);
     {
@@ -80,10 +80,11 @@ int main(int argc, char* argv[]) {
     playback.assign_row(1, 0, 1, FAMILY_180);
     for (int row = 0; row < 2; ++row) {
         LightProject::RowWrite w = project->writeRow(row);
-        const int blocks = MAX_FRAMES - 1;
-        for (int j = 1; j <= blocks; ++j) {
-            w->b_x1[j] = TIMELINE_ORIGIN_X + (j - 1);
-            w->b_x2[j] = w->b_x1[j] + 1;
+        const int blocks = MAX_FRAMES / 2;
+        for (int j = 1; j <= blocks; ++j) { // two frames each, edge to edge, Motion on every other
+            w->b_x1[j] = TIMELINE_ORIGIN_X + 2 * (j - 1);
+            w->b_x2[j] = w->b_x1[j] + 2;
+            w->block_motion[j] = uint8_t(j % 2);
         }
         w->block_id = blocks + 1;
     }
@@ -113,9 +114,11 @@ int main(int argc, char* argv[]) {
     stop.store(true);
     for (std::thread& t : clients) t.join();
     playback.stopPlay();
+    const QList<qint64> at = r->capturedTimes(FAMILY_180, 1);
     r->setCapture(FAMILY_180, 1, false);
 
-    const QList<qint64> at = r->capturedTimes(FAMILY_180, 1);
+    std::printf("show: %ld frames played, %ld skipped; box 1 took %ld reports in all\n", playback.framesPlayed(),
+                playback.framesSkipped(), r->stats(FAMILY_180, 1).reports);
     std::vector<double> gaps;
     for (int i = 1; i < at.size(); ++i) gaps.push_back(double(at[i] - at[i - 1]) / 1e6);
     std::sort(gaps.begin(), gaps.end());
@@ -125,6 +128,7 @@ int main(int argc, char* argv[]) {
     std::printf("box 1 took %d frames; gap between frames: median %.3f ms, 99th percentile %.3f ms, largest %.3f ms\n",
                 int(at.size()), pct(0.5), pct(0.99), gaps.empty() ? 0.0 : gaps.back());
     std::printf("resident memory: %ld KiB after 2 s, %ld KiB at the end\n", rssEarly, rssLate);
+    std::fflush(stdout);
     server.stop();
     DeviceRegistry::instance().setTransport(nullptr);
     return 0;
