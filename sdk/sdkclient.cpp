@@ -106,6 +106,7 @@ void ClientCore::begin() {
         Conn* conn = c.get();
         conn->timer = new QTimer(this);
         conn->timer->setSingleShot(true);
+        conn->timer->setTimerType(Qt::PreciseTimer); // a coarse timer may end the 1 s wait early
         connect(conn->timer, &QTimer::timeout, this, [this, conn] { onTimeout(conn); });
         connectTo(conn);
     }

@@ -83,6 +83,7 @@ void ServerCore::listen() {
 
 void ServerCore::shutdown() {
     for (auto& c : conns_) {
+        if (!c->socket) continue; // closed already, its socket on its way out
         c->socket->disconnect(this);
         c->socket->abort();
         delete c->socket;
