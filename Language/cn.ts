@@ -129,27 +129,27 @@ strip light to the controller.</source>
     </message>
     <message>
         <source>The show's song was left out: %1</source>
-        <translation type="unfinished" />
+        <translation>已略过此节目的歌曲：%1</translation>
     </message>
     <message>
         <source>its path is not text</source>
-        <translation type="unfinished" />
+        <translation>其路径不是文本</translation>
     </message>
     <message>
         <source>its path is empty, longer than %1 characters or holds a NUL</source>
-        <translation type="unfinished" />
+        <translation>其路径为空、超过 %1 个字符或含有 NUL</translation>
     </message>
     <message>
         <source>its offset %1 is not a whole number of ms in %2 ... %3</source>
-        <translation type="unfinished" />
+        <translation>其偏移 %1 不是 %2 ... %3 之间的整数毫秒</translation>
     </message>
     <message>
         <source>The song %1 was not found; the show opens without it.</source>
-        <translation type="unfinished" />
+        <translation>找不到歌曲 %1；节目将不含歌曲打开。</translation>
     </message>
     <message>
         <source>%1 is not a regular file</source>
-        <translation type="unfinished" />
+        <translation>%1 不是普通文件</translation>
     </message>
 </context>
 <context>
@@ -416,6 +416,14 @@ Clockwise</source>
     <message>
         <source>Audio offset (ms)</source>
         <translation>音频偏移 (ms)</translation>
+    </message>
+    <message>
+        <source>Lighting server</source>
+        <translation>灯光服务器</translation>
+    </message>
+    <message>
+        <source>Other programs on this PC may list the devices and set their colours</source>
+        <translation>本机的其他程序可列出设备并设置其颜色</translation>
     </message>
 </context>
 <context>

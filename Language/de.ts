@@ -129,27 +129,27 @@ des Vaultcase 350P an den Controller an.</translation>
     </message>
     <message>
         <source>The show's song was left out: %1</source>
-        <translation type="unfinished" />
+        <translation>Das Lied der Show wurde ausgelassen: %1</translation>
     </message>
     <message>
         <source>its path is not text</source>
-        <translation type="unfinished" />
+        <translation>sein Pfad ist kein Text</translation>
     </message>
     <message>
         <source>its path is empty, longer than %1 characters or holds a NUL</source>
-        <translation type="unfinished" />
+        <translation>sein Pfad ist leer, länger als %1 Zeichen oder enthält ein NUL</translation>
     </message>
     <message>
         <source>its offset %1 is not a whole number of ms in %2 ... %3</source>
-        <translation type="unfinished" />
+        <translation>sein Versatz %1 ist keine ganze Zahl von ms in %2 ... %3</translation>
     </message>
     <message>
         <source>The song %1 was not found; the show opens without it.</source>
-        <translation type="unfinished" />
+        <translation>Das Lied %1 wurde nicht gefunden; die Show öffnet sich ohne es.</translation>
     </message>
     <message>
         <source>%1 is not a regular file</source>
-        <translation type="unfinished" />
+        <translation>%1 ist keine gewöhnliche Datei</translation>
     </message>
 </context>
 <context>
@@ -417,6 +417,14 @@ Uhrzeigersinn</translation>
     <message>
         <source>Audio offset (ms)</source>
         <translation>Audioversatz (ms)</translation>
+    </message>
+    <message>
+        <source>Lighting server</source>
+        <translation>Lichtserver</translation>
+    </message>
+    <message>
+        <source>Other programs on this PC may list the devices and set their colours</source>
+        <translation>Andere Programme auf diesem PC dürfen die Geräte auflisten und ihre Farben setzen</translation>
     </message>
 </context>
 <context>

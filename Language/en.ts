@@ -418,6 +418,14 @@ Clockwise</translation>
         <source>Audio offset (ms)</source>
         <translation>Audio offset (ms)</translation>
     </message>
+    <message>
+        <source>Lighting server</source>
+        <translation>Lighting server</translation>
+    </message>
+    <message>
+        <source>Other programs on this PC may list the devices and set their colours</source>
+        <translation>Other programs on this PC may list the devices and set their colours</translation>
+    </message>
 </context>
 <context>
     <name>warning_view</name>

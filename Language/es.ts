@@ -129,27 +129,27 @@ inferior del Vaultcase 350P.</translation>
     </message>
     <message>
         <source>The show's song was left out: %1</source>
-        <translation type="unfinished" />
+        <translation>Se omitió la canción del espectáculo: %1</translation>
     </message>
     <message>
         <source>its path is not text</source>
-        <translation type="unfinished" />
+        <translation>su ruta no es texto</translation>
     </message>
     <message>
         <source>its path is empty, longer than %1 characters or holds a NUL</source>
-        <translation type="unfinished" />
+        <translation>su ruta está vacía, supera los %1 caracteres o contiene un NUL</translation>
     </message>
     <message>
         <source>its offset %1 is not a whole number of ms in %2 ... %3</source>
-        <translation type="unfinished" />
+        <translation>su desfase %1 no es un número entero de ms en %2 ... %3</translation>
     </message>
     <message>
         <source>The song %1 was not found; the show opens without it.</source>
-        <translation type="unfinished" />
+        <translation>No se encontró la canción %1; el espectáculo se abre sin ella.</translation>
     </message>
     <message>
         <source>%1 is not a regular file</source>
-        <translation type="unfinished" />
+        <translation>%1 no es un archivo normal</translation>
     </message>
 </context>
 <context>
@@ -417,6 +417,14 @@ antihorario</translation>
     <message>
         <source>Audio offset (ms)</source>
         <translation>Desfase de audio (ms)</translation>
+    </message>
+    <message>
+        <source>Lighting server</source>
+        <translation>Servidor de iluminación</translation>
+    </message>
+    <message>
+        <source>Other programs on this PC may list the devices and set their colours</source>
+        <translation>Otros programas de este PC pueden listar los dispositivos y fijar sus colores</translation>
     </message>
 </context>
 <context>

@@ -129,27 +129,27 @@ inférieure du Vaultcase 350P.</translation>
     </message>
     <message>
         <source>The show's song was left out: %1</source>
-        <translation type="unfinished" />
+        <translation>La chanson du spectacle a été laissée de côté : %1</translation>
     </message>
     <message>
         <source>its path is not text</source>
-        <translation type="unfinished" />
+        <translation>son chemin n'est pas du texte</translation>
     </message>
     <message>
         <source>its path is empty, longer than %1 characters or holds a NUL</source>
-        <translation type="unfinished" />
+        <translation>son chemin est vide, dépasse %1 caractères ou contient un NUL</translation>
     </message>
     <message>
         <source>its offset %1 is not a whole number of ms in %2 ... %3</source>
-        <translation type="unfinished" />
+        <translation>son décalage %1 n'est pas un nombre entier de ms entre %2 et %3</translation>
     </message>
     <message>
         <source>The song %1 was not found; the show opens without it.</source>
-        <translation type="unfinished" />
+        <translation>La chanson %1 est introuvable ; le spectacle s'ouvre sans elle.</translation>
     </message>
     <message>
         <source>%1 is not a regular file</source>
-        <translation type="unfinished" />
+        <translation>%1 n'est pas un fichier ordinaire</translation>
     </message>
 </context>
 <context>
@@ -417,6 +417,14 @@ anti-horaire</translation>
     <message>
         <source>Audio offset (ms)</source>
         <translation>Décalage audio (ms)</translation>
+    </message>
+    <message>
+        <source>Lighting server</source>
+        <translation>Serveur d'éclairage</translation>
+    </message>
+    <message>
+        <source>Other programs on this PC may list the devices and set their colours</source>
+        <translation>Les autres programmes de ce PC peuvent lister les appareils et régler leurs couleurs</translation>
     </message>
 </context>
 <context>

@@ -129,27 +129,27 @@ inferiore del Vaultcase 350P.</translation>
     </message>
     <message>
         <source>The show's song was left out: %1</source>
-        <translation type="unfinished" />
+        <translation>La canzone dello spettacolo è stata esclusa: %1</translation>
     </message>
     <message>
         <source>its path is not text</source>
-        <translation type="unfinished" />
+        <translation>il suo percorso non è testo</translation>
     </message>
     <message>
         <source>its path is empty, longer than %1 characters or holds a NUL</source>
-        <translation type="unfinished" />
+        <translation>il suo percorso è vuoto, supera %1 caratteri o contiene un NUL</translation>
     </message>
     <message>
         <source>its offset %1 is not a whole number of ms in %2 ... %3</source>
-        <translation type="unfinished" />
+        <translation>il suo scostamento %1 non è un numero intero di ms in %2 ... %3</translation>
     </message>
     <message>
         <source>The song %1 was not found; the show opens without it.</source>
-        <translation type="unfinished" />
+        <translation>La canzone %1 non è stata trovata; lo spettacolo si apre senza.</translation>
     </message>
     <message>
         <source>%1 is not a regular file</source>
-        <translation type="unfinished" />
+        <translation>%1 non è un file normale</translation>
     </message>
 </context>
 <context>
@@ -417,6 +417,14 @@ antiorario</translation>
     <message>
         <source>Audio offset (ms)</source>
         <translation>Ritardo audio (ms)</translation>
+    </message>
+    <message>
+        <source>Lighting server</source>
+        <translation>Server luci</translation>
+    </message>
+    <message>
+        <source>Other programs on this PC may list the devices and set their colours</source>
+        <translation>Altri programmi di questo PC possono elencare i dispositivi e impostarne i colori</translation>
     </message>
 </context>
 <context>

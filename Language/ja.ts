@@ -129,27 +129,27 @@ strip light to the controller.</source>
     </message>
     <message>
         <source>The show's song was left out: %1</source>
-        <translation type="unfinished" />
+        <translation>ショーの曲は読み込まれませんでした：%1</translation>
     </message>
     <message>
         <source>its path is not text</source>
-        <translation type="unfinished" />
+        <translation>パスが文字列ではありません</translation>
     </message>
     <message>
         <source>its path is empty, longer than %1 characters or holds a NUL</source>
-        <translation type="unfinished" />
+        <translation>パスが空、%1 文字を超える、または NUL を含みます</translation>
     </message>
     <message>
         <source>its offset %1 is not a whole number of ms in %2 ... %3</source>
-        <translation type="unfinished" />
+        <translation>オフセット %1 は %2 ... %3 の整数ミリ秒ではありません</translation>
     </message>
     <message>
         <source>The song %1 was not found; the show opens without it.</source>
-        <translation type="unfinished" />
+        <translation>曲 %1 が見つかりません。ショーは曲なしで開きます。</translation>
     </message>
     <message>
         <source>%1 is not a regular file</source>
-        <translation type="unfinished" />
+        <translation>%1 は通常のファイルではありません</translation>
     </message>
 </context>
 <context>
@@ -416,6 +416,14 @@ Clockwise</source>
     <message>
         <source>Audio offset (ms)</source>
         <translation>音声オフセット (ms)</translation>
+    </message>
+    <message>
+        <source>Lighting server</source>
+        <translation>ライティングサーバー</translation>
+    </message>
+    <message>
+        <source>Other programs on this PC may list the devices and set their colours</source>
+        <translation>この PC の他のプログラムがデバイスを一覧し、色を設定できます</translation>
     </message>
 </context>
 <context>

@@ -129,27 +129,27 @@ strip light to the controller.</source>
     </message>
     <message>
         <source>The show's song was left out: %1</source>
-        <translation type="unfinished" />
+        <translation>쇼의 노래를 제외했습니다: %1</translation>
     </message>
     <message>
         <source>its path is not text</source>
-        <translation type="unfinished" />
+        <translation>경로가 텍스트가 아닙니다</translation>
     </message>
     <message>
         <source>its path is empty, longer than %1 characters or holds a NUL</source>
-        <translation type="unfinished" />
+        <translation>경로가 비어 있거나 %1자보다 길거나 NUL을 포함합니다</translation>
     </message>
     <message>
         <source>its offset %1 is not a whole number of ms in %2 ... %3</source>
-        <translation type="unfinished" />
+        <translation>오프셋 %1이(가) %2 ... %3 범위의 정수 ms가 아닙니다</translation>
     </message>
     <message>
         <source>The song %1 was not found; the show opens without it.</source>
-        <translation type="unfinished" />
+        <translation>노래 %1을(를) 찾을 수 없습니다. 쇼는 노래 없이 열립니다.</translation>
     </message>
     <message>
         <source>%1 is not a regular file</source>
-        <translation type="unfinished" />
+        <translation>%1은(는) 일반 파일이 아닙니다</translation>
     </message>
 </context>
 <context>
@@ -416,6 +416,14 @@ Clockwise</source>
     <message>
         <source>Audio offset (ms)</source>
         <translation>오디오 오프셋 (ms)</translation>
+    </message>
+    <message>
+        <source>Lighting server</source>
+        <translation>조명 서버</translation>
+    </message>
+    <message>
+        <source>Other programs on this PC may list the devices and set their colours</source>
+        <translation>이 PC의 다른 프로그램이 장치를 나열하고 색을 설정할 수 있습니다</translation>
     </message>
 </context>
 <context>

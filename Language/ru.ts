@@ -129,27 +129,27 @@ strip light to the controller.</source>
     </message>
     <message>
         <source>The show's song was left out: %1</source>
-        <translation type="unfinished" />
+        <translation>Песня шоу не загружена: %1</translation>
     </message>
     <message>
         <source>its path is not text</source>
-        <translation type="unfinished" />
+        <translation>его путь — не текст</translation>
     </message>
     <message>
         <source>its path is empty, longer than %1 characters or holds a NUL</source>
-        <translation type="unfinished" />
+        <translation>его путь пуст, длиннее %1 символов или содержит NUL</translation>
     </message>
     <message>
         <source>its offset %1 is not a whole number of ms in %2 ... %3</source>
-        <translation type="unfinished" />
+        <translation>его смещение %1 — не целое число мс в пределах %2 ... %3</translation>
     </message>
     <message>
         <source>The song %1 was not found; the show opens without it.</source>
-        <translation type="unfinished" />
+        <translation>Песня %1 не найдена; шоу откроется без неё.</translation>
     </message>
     <message>
         <source>%1 is not a regular file</source>
-        <translation type="unfinished" />
+        <translation>%1 — не обычный файл</translation>
     </message>
 </context>
 <context>
@@ -417,6 +417,14 @@ Clockwise</source>
     <message>
         <source>Audio offset (ms)</source>
         <translation>Сдвиг звука (мс)</translation>
+    </message>
+    <message>
+        <source>Lighting server</source>
+        <translation>Сервер подсветки</translation>
+    </message>
+    <message>
+        <source>Other programs on this PC may list the devices and set their colours</source>
+        <translation>Другие программы на этом ПК смогут видеть устройства и задавать их цвета</translation>
     </message>
 </context>
 <context>

@@ -129,27 +129,27 @@ strip light to the controller.</source>
     </message>
     <message>
         <source>The show's song was left out: %1</source>
-        <translation type="unfinished" />
+        <translation>已略過此節目的歌曲：%1</translation>
     </message>
     <message>
         <source>its path is not text</source>
-        <translation type="unfinished" />
+        <translation>其路徑不是文字</translation>
     </message>
     <message>
         <source>its path is empty, longer than %1 characters or holds a NUL</source>
-        <translation type="unfinished" />
+        <translation>其路徑為空、超過 %1 個字元或含有 NUL</translation>
     </message>
     <message>
         <source>its offset %1 is not a whole number of ms in %2 ... %3</source>
-        <translation type="unfinished" />
+        <translation>其偏移 %1 不是 %2 ... %3 之間的整數毫秒</translation>
     </message>
     <message>
         <source>The song %1 was not found; the show opens without it.</source>
-        <translation type="unfinished" />
+        <translation>找不到歌曲 %1；節目將不含歌曲開啟。</translation>
     </message>
     <message>
         <source>%1 is not a regular file</source>
-        <translation type="unfinished" />
+        <translation>%1 不是一般檔案</translation>
     </message>
 </context>
 <context>
@@ -416,6 +416,14 @@ Clockwise</source>
     <message>
         <source>Audio offset (ms)</source>
         <translation>音訊偏移 (ms)</translation>
+    </message>
+    <message>
+        <source>Lighting server</source>
+        <translation>燈光伺服器</translation>
+    </message>
+    <message>
+        <source>Other programs on this PC may list the devices and set their colours</source>
+        <translation>本機的其他程式可列出裝置並設定其顏色</translation>
     </message>
 </context>
 <context>

@@ -129,27 +129,27 @@ strip light to the controller.</source>
     </message>
     <message>
         <source>The show's song was left out: %1</source>
-        <translation type="unfinished" />
+        <translation>ไม่ได้โหลดเพลงของโชว์: %1</translation>
     </message>
     <message>
         <source>its path is not text</source>
-        <translation type="unfinished" />
+        <translation>พาธไม่ใช่ข้อความ</translation>
     </message>
     <message>
         <source>its path is empty, longer than %1 characters or holds a NUL</source>
-        <translation type="unfinished" />
+        <translation>พาธว่าง ยาวเกิน %1 อักขระ หรือมี NUL</translation>
     </message>
     <message>
         <source>its offset %1 is not a whole number of ms in %2 ... %3</source>
-        <translation type="unfinished" />
+        <translation>ค่าชดเชย %1 ไม่ใช่จำนวนเต็มมิลลิวินาทีในช่วง %2 ... %3</translation>
     </message>
     <message>
         <source>The song %1 was not found; the show opens without it.</source>
-        <translation type="unfinished" />
+        <translation>ไม่พบเพลง %1 โชว์จะเปิดโดยไม่มีเพลง</translation>
     </message>
     <message>
         <source>%1 is not a regular file</source>
-        <translation type="unfinished" />
+        <translation>%1 ไม่ใช่ไฟล์ปกติ</translation>
     </message>
 </context>
 <context>
@@ -417,6 +417,14 @@ Clockwise</source>
     <message>
         <source>Audio offset (ms)</source>
         <translation>ชดเชยเสียง (ms)</translation>
+    </message>
+    <message>
+        <source>Lighting server</source>
+        <translation>เซิร์ฟเวอร์ไฟ</translation>
+    </message>
+    <message>
+        <source>Other programs on this PC may list the devices and set their colours</source>
+        <translation>โปรแกรมอื่นบนพีซีนี้แสดงรายการอุปกรณ์และตั้งสีได้</translation>
     </message>
 </context>
 <context>

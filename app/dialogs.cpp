@@ -5,6 +5,7 @@
 #include "app/autoupdatecheck.h"
 #include "app/companion.h"
 #include "audio/songsync.h"
+#include "app/networklighting.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -155,7 +156,7 @@ setting_view::setting_view(QWidget* parent) : QWidget(parent) {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("setting_view{background-color:rgb(40,40,40);}"));
-    resize(150, 520);
+    resize(150, 550);
     setFocusPolicy(Qt::StrongFocus);
     for (int i = 0; i < lw::LANGUAGE_COUNT; ++i) {
         auto* b = new QPushButton(this);
@@ -205,6 +206,15 @@ setting_view::setting_view(QWidget* parent) : QWidget(parent) {
         ini.sync();
         emit send_audio_offset(ms);
     });
+    sdkServer_ = new QCheckBox(this);
+    sdkServer_->setObjectName(QStringLiteral("sdkserver"));
+    sdkServer_->setGeometry(5, 515, 140, 30);
+    sdkServer_->setStyleSheet(QStringLiteral("QCheckBox{color: rgb(200, 200, 200);}"));
+    {
+        QSettings ini(lw::appPaths().fanIniPath, QSettings::IniFormat);
+        sdkServer_->setChecked(lw::readIniInt(ini, QLatin1String(lw::SDK_SERVER_KEY), 0, 1, 0) == 1);
+    }
+    connect(sdkServer_, &QCheckBox::toggled, this, &setting_view::sdkServerToggled);
     setLanguage(0);
     hide();
 }
@@ -221,6 +231,9 @@ void setting_view::restyle() {
     usageReport_->setFont(lw::fitFont(lw::shellFont(8, 10), usageReport_->text(), 112));
     audioOffsetText_->setText(tr("Audio offset (ms)"));
     audioOffsetText_->setFont(lw::fitFont(lw::shellFont(8, 10), audioOffsetText_->text(), 136));
+    sdkServer_->setText(tr("Lighting server"));
+    sdkServer_->setToolTip(tr("Other programs on this PC may list the devices and set their colours"));
+    sdkServer_->setFont(lw::fitFont(lw::shellFont(8, 10), sdkServer_->text(), 112));
 }
 
 void setting_view::setLanguage(int index) {

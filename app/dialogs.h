@@ -87,9 +87,13 @@ public:
     // "Audio offset (ms)": -500 ... 500, kept in "/AudioOffsetMs"; shifts the song against
     // the lights.
     QSpinBox* audioOffsetBox() const { return audioOffset_; }
+    // "Lighting server for other programs": off unless the user switches it on; kept in
+    // "/SdkServer".
+    QCheckBox* sdkServerBox() const { return sdkServer_; }
 signals:
     void send_languagenum(int index);
     void send_audio_offset(int ms);
+    void sdkServerToggled(bool on);
 public slots:
     void slot_selectColorBlock();
     void update_status();
@@ -105,6 +109,7 @@ private:
     QCheckBox* usageReport_;
     QLabel* audioOffsetText_;
     QSpinBox* audioOffset_;
+    QCheckBox* sdkServer_;
     int language_ = 0;
 };
 

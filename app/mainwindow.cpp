@@ -1,5 +1,7 @@
 #include "app/mainwindow.h"
 
+#include "app/networklighting.h"
+
 #include "core/appglobals.h"
 #include "app/autoupdatecheck.h"
 #include "app/companion.h"
@@ -171,6 +173,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     settings_->move(1000, 30);
     connect(settings_, &setting_view::send_languagenum, this, &MainWindow::chnage_language);
     initSong();
+    // The lighting server for other programs, when switched on; it offers the rows anew
+    // each time the set-up is completed.
+    network_ = new lw::NetworkLighting(lw::LightProject::instance(), *timebar_->playback(),
+                                       lw::appPaths().fanIniPath, this);
+    connect(settings_, &setting_view::sdkServerToggled, network_, &lw::NetworkLighting::setServerEnabled);
+    network_->startFromSettings();
     help_ = new help_view(this);
     help_->move(10, 150);
     connect(help_, &help_view::send_close_help_view, this, &MainWindow::slotMenu_help);
@@ -241,6 +249,7 @@ void MainWindow::view_off() {
         timebar_->receive_fan_Num(0);
         names_->select_device(0);
     }
+    network_->setupChanged();
 }
 
 MainWindow::~MainWindow() {

@@ -43,6 +43,7 @@ class HotplugMonitor;
 class HotplugHandler;
 class CompanionLink;
 class UsageReport;
+class NetworkLighting;
 } // namespace lw
 
 class MainWindow : public QMainWindow {
@@ -194,6 +195,7 @@ private:
 
     main_menu* menu_ = nullptr;
     TimeBar* timebar_ = nullptr;
+    lw::NetworkLighting* network_ = nullptr;
     Time* ruler_ = nullptr;
     lw::time_device_name* names_ = nullptr;
     std::unique_ptr<lw::EditorKeys> keys_;

@@ -191,6 +191,10 @@ void sendcmdthread::frame(int family, int box, int port, int blockId, int on, in
     buildFrame(family, port, wire_[RED], wire_[GREEN], wire_[BLUE], report_);
 
     // Families 0, 1 and 2 advance their ramp even while the box is not connected.
+    sendBuilt(family, box, port, layout);
+}
+
+void sendcmdthread::sendBuilt(int family, int box, int port, const FrameLayout* layout) {
     if (!registry_->connected(family, box)) return;
     DeviceRegistry::Output output = registry_->tryOutput(family, box);
     if (!output.locked()) { // a select command or a discovery holds the box: send it once free
@@ -199,6 +203,52 @@ void sendcmdthread::frame(int family, int box, int port, int blockId, int on, in
     }
     if (DeviceHandle* handle = output.handle())
         if (!writeFrame(family, layout, handle, report_, reply_)) registry_->markStale(family, box);
+}
+
+bool sendcmdthread::showDirect(int family, int port, const uint32_t* rgb, int n) {
+    const FrameLayout* layout = frameLayout(family);
+    if (!layout || port < 0 || port >= PORTS_PER_BOX || n < 0) return false;
+    {
+        std::lock_guard<std::mutex> lock(directMutex_);
+        std::copy(rgb, rgb + std::min(n, LEVEL_LEDS), direct_[port]);
+    }
+    if (!queue(FrameCall{Slot::Direct, family, port, 0, 0, 0})) return false;
+    if (thread() == QThread::currentThread())
+        runQueued(); // a sender living on the calling thread (tests) sends at once
+    else
+        wake();
+    return true;
+}
+
+void sendcmdthread::directFrame(int family, int port) {
+    const FrameLayout* layout = frameLayout(family);
+    if (!layout || port < 0 || port >= PORTS_PER_BOX || index_ >= BOX_NUMBERS) return;
+    {
+        std::lock_guard<std::mutex> lock(directMutex_);
+        std::copy(direct_[port], direct_[port] + layout->leds, colours_);
+    }
+    int row = 0;
+    {
+        LightProject::BoxRead box = project_->readBox(index_);
+        row = box.record().ports[port].deviceRow;
+    }
+    const bool refresh = previewRefresh(port, row);
+    bool previewDue = false;
+    for (int i = 0; i < layout->leds; ++i) {
+        const int rgb[3] = {rgbRed(colours_[i]), rgbGreen(colours_[i]), rgbBlue(colours_[i])};
+        for (int ch = 0; ch < 3; ++ch) level_[ch][port][i] = wire_[ch][i] = rgb[ch];
+        if (previewChanged(shown_[port][i], rgb[RED], rgb[GREEN], rgb[BLUE], refresh)) {
+            if (preview_)
+                previewDue = true;
+            else
+                emit send_rgb(rgb[RED], rgb[GREEN], rgb[BLUE], i, row);
+        }
+    }
+    if (previewDue) preview_->publish(row, shown_[port], layout->leds);
+    keptFamily_[port] = -1; // this frame is the port's newest state
+    buildFrame(family, port, wire_[RED], wire_[GREEN], wire_[BLUE], report_);
+    sendBuilt(family, index_, port, layout);
+    directSent_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void sendcmdthread::keepForResend(int family, int slot, int reports, size_t size) {
@@ -279,10 +329,21 @@ bool sendcmdthread::queue(const FrameCall& call) {
 
 void sendcmdthread::clearQueue() {
     {
+        // Direct colours are no part of the show: they stay (a client of the network server
+        // may set them the moment the show stops, before the playback thread clears again).
         std::lock_guard<std::mutex> lock(queueMutex_);
-        queueHead_ = 0;
-        queueSize_ = 0;
+        int kept = 0;
         std::fill(std::begin(waiting_), std::end(waiting_), -1);
+        for (int i = 0; i < queueSize_; ++i) { // compacted in place: the kept ones move forward
+            const FrameCall call = queue_[(queueHead_ + i) % QUEUE_CAPACITY];
+            if (call.slot != Slot::Direct) continue;
+            const int at = (queueHead_ + kept) % QUEUE_CAPACITY;
+            queue_[at] = call;
+            const int key = keyOf(call);
+            if (key >= 0) waiting_[key] = at;
+            ++kept;
+        }
+        queueSize_ = kept;
     }
     dropKept_.store(true, std::memory_order_relaxed);
 }
@@ -356,6 +417,7 @@ void sendcmdthread::runCall(const FrameCall& c) {
     case Slot::CommandAPI: send_Command_API(c.a, c.b, c.c, c.d, c.e); break;
     case Slot::T20GT: send_Command_t20GT(c.a, c.b, c.c, c.d); break;
     case Slot::BrawnMem: send_Command_brawnMem(c.a, c.b, c.c, c.d, c.e); break;
+    case Slot::Direct: directFrame(c.a, c.b); break;
     }
 }
 

@@ -70,7 +70,7 @@ public:
     // place (the stale one is dropped and counted). queue() is false only when the ring is
     // full of calls for distinct ports, which the call's slot and port make impossible for
     // the calls the playback driver makes; such a call is dropped and counted too.
-    enum class Slot : int8_t { Command, Command36, CommandTemp, Command180, CommandAPI, T20GT, BrawnMem };
+    enum class Slot : int8_t { Command, Command36, CommandTemp, Command180, CommandAPI, T20GT, BrawnMem, Direct };
     struct FrameCall {
         Slot slot;
         int a, b, c, d, e; // the slot's arguments in order
@@ -80,14 +80,23 @@ public:
     // Runs one call now (on the sender's thread).
     void runCall(const FrameCall& call);
     void wake();
-    // Forgets every call still waiting (and any frame waiting for its box to be free): the
-    // playback stopped. Any thread.
+    // Forgets every call of the show still waiting (and any frame waiting for its box to be
+    // free): the playback stopped. Direct calls stay. Any thread.
     void clearQueue();
     long droppedCalls() const { return dropped_.load(std::memory_order_relaxed); }
     long callsQueued() const { return queued_.load(std::memory_order_relaxed); } // taken by queue()
     long staleCallsDropped() const { return stale_.load(std::memory_order_relaxed); }
     long queuedCallsRun() const { return ran_.load(std::memory_order_relaxed); }
     long framesResent() const { return resent_.load(std::memory_order_relaxed); }
+
+    // Colours set from outside the show (a client of the network lighting server) for one
+    // port of a controller family 0..4: they become the port's newest direct colours (a newer
+    // set replaces one not yet sent) and a Direct call sends them on the sender's thread,
+    // with the live preview. LEDs past n stay as they were; the ramp levels take the
+    // colours, so a show started later fades from them. False (nothing kept) for an
+    // argument out of range or a full ring. Any thread.
+    bool showDirect(int family, int port, const uint32_t* rgb, int n);
+    long directFramesSent() const { return directSent_.load(std::memory_order_relaxed); }
 
     // Discovery probes (GUI thread): open box n of a family, store its handle in the
     // registry and say whether it answered.
@@ -162,7 +171,7 @@ private:
     // wakePending_ is set by the producer that posts the wake-up and cleared by the consumer
     // before it drains.
     static constexpr int KEY_PORTS = 8;
-    static constexpr int KEYS = 7 * KEY_PORTS;
+    static constexpr int KEYS = 8 * KEY_PORTS;
     static int keyOf(const FrameCall& call); // -1: a call that is never merged
     std::mutex queueMutex_;
     FrameCall queue_[QUEUE_CAPACITY] = {};
@@ -189,6 +198,15 @@ private:
     size_t keptSize_[lw::PORTS_PER_BOX + 1] = {};
     bool resendPosted_ = false;
     std::atomic<bool> dropKept_{false};
+
+    // The direct colours of each port, written by showDirect (any thread) and copied out by
+    // the Direct call (the sender's thread), under directMutex_, held only for the copy.
+    void directFrame(int family, int port);
+    // Sends the frame built in report_ for a port of a family (the sender's thread).
+    void sendBuilt(int family, int box, int port, const lw::FrameLayout* layout);
+    std::mutex directMutex_;
+    uint32_t direct_[lw::PORTS_PER_BOX][LEVEL_LEDS] = {};
+    std::atomic<long> directSent_{0};
 
     // Buffers of the frame path.
     uint32_t colours_[lw::MAX_LEDS] = {};

@@ -56,6 +56,16 @@ cmd_compute::~cmd_compute() {
     }
 }
 
+bool cmd_compute::showDirect(int row, const uint32_t* rgb, int n) {
+    if (playing() || row < 0 || row >= MAX_ROWS) return false;
+    const RowSend& s = rows_[row];
+    const int family = s.family.load(std::memory_order_acquire);
+    const int box = s.box.load(std::memory_order_relaxed);
+    const int port = s.port.load(std::memory_order_relaxed);
+    if (family < 0 || family >= CONTROLLER_FAMILIES || box < 0 || box >= BOX_NUMBERS) return false;
+    return senders_[box]->showDirect(family, port, rgb, n);
+}
+
 sendcmdthread* cmd_compute::sender(int index) const {
     return index >= 0 && index < SENDERS ? senders_[index] : nullptr;
 }
@@ -218,6 +228,7 @@ void cmd_compute::receive_frame(int x) {
 // ---- the play clock ------------------------------------------------------------------------
 
 void cmd_compute::startPlay(int x, int zoom) {
+    playing_.store(true, std::memory_order_release);
     requestX_.store(x, std::memory_order_relaxed);
     requestZoom_.store(zoom, std::memory_order_relaxed);
     playX_.store(x, std::memory_order_release);
@@ -231,6 +242,7 @@ void cmd_compute::beginRequestedRun() {
 }
 
 int cmd_compute::stopPlay() {
+    playing_.store(false, std::memory_order_release);
     run_.fetch_add(1, std::memory_order_acq_rel); // a tick still to come stops its clock
     // Nothing waiting for a sender plays on after Stop: the rings are emptied now, and again
     // behind any step the playback thread has still to take.

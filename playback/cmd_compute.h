@@ -108,6 +108,14 @@ public:
     long framesPlayed() const { return played_.load(std::memory_order_relaxed); }
     long framesSkipped() const { return skipped_.load(std::memory_order_relaxed); }
 
+    // Any thread: whether the show plays (from startPlay until stopPlay).
+    bool playing() const { return playing_.load(std::memory_order_acquire); }
+    // Any thread (the network lighting server's): shows colours given from outside the show
+    // on a row's device, through its box's sender, and on the preview. False, and nothing
+    // shown, while the show plays (the show wins) or when the row has no port of a
+    // controller family (LEDs past the port's count are dropped).
+    bool showDirect(int row, const uint32_t* rgb, int n);
+
     sendcmdthread* sender(int index) const;
     // The senders' live preview: the newest colours of each row, for the GUI to take.
     lw::PreviewBuffer& preview() { return preview_; }
@@ -185,6 +193,7 @@ private:
     std::atomic<bool> runRunning_{false};
     std::atomic<qint64> runOriginNs_{0};
     std::atomic<int> runStartX_{lw::TIMELINE_ORIGIN_X}, runZoom_{1};
+    std::atomic<bool> playing_{false};
     sendcmdthread* senders_[SENDERS] = {};
     std::unique_ptr<QThread> threads_[SENDERS];
 };

@@ -21,6 +21,24 @@ lw_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# The published client of the network lighting protocol, which the server's tests talk to,
+# installed with npm into tests/sdk/node (pinned by its package-lock.json). Debian's nodejs
+# package is in packages.txt; npm comes with some builds of node and is a package of its own
+# in Debian, installed here when the command is missing.
+lw_install_node_client() {
+  local dir="$root/tests/sdk/node"
+  if ! command -v npm >/dev/null 2>&1; then
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends npm
+  fi
+  if [ ! -f "$dir/node_modules/openrgb-sdk/package.json" ]; then
+    echo "Installing the lighting protocol's client package for the tests"
+    (cd "$dir" && npm ci --no-audit --no-fund)
+  fi
+}
+
 # lw_build DIR BUILD_TYPE [extra cmake args...]
 lw_build() {
   local dir="$1" type="$2"; shift 2
