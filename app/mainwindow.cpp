@@ -466,6 +466,10 @@ void MainWindow::initPalette() {
     connect(palette_, &PaletteWidget::sendallclicked, this, &MainWindow::receive_allclicked);
     connect(palette_, &PaletteWidget::sendrandomcolor, this, &MainWindow::receive_randomcolor);
     connect(this, &MainWindow::send_resetlanguage, palette_, &PaletteWidget::resetlanguage);
+    // While a device is open enlarged its LEDs are painted one by one: a picked colour only
+    // becomes the brush, and "Color Change" applies again once the view is closed.
+    connect(canvas_, &lw::DeviceCanvas::ledEditModeChanged, palette_, &PaletteWidget::setLedEditMode);
+    palette_->setLedEditMode(canvas_->ledEditMode());
     palette_->loadCustomColours();
 
     lw::ColourTransforms& transforms = timebar_->transforms();

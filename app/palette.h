@@ -70,8 +70,13 @@ public:
     QVector<uint32_t> customColours() const;
     QString iniPath() const { return iniPath_; }
 
-    // While a device's LEDs are edited one by one, a chosen colour is only announced.
+public slots:
+    // While a device's LEDs are edited one by one (a device open enlarged), a chosen colour
+    // is only announced, and the random button does nothing.
     void setLedEditMode(bool on) { ledEditMode_ = on; }
+
+public:
+    bool ledEditMode() const { return ledEditMode_; }
     // Off: a chosen colour is only announced, not applied to the selection (the main
     // window's colour-change switch).
     void setApplyOnPick(bool on) { applyOnPick_ = on; }

@@ -4,6 +4,8 @@
 #include "playback/cmd_compute.h"
 #include "timeline/timebar.h"
 
+#include <QDebug>
+
 namespace lw {
 
 void connectTimeline(DeviceCanvas& canvas, TimeBar& timeline) {
@@ -21,11 +23,31 @@ void connectTimeline(DeviceCanvas& canvas, TimeBar& timeline) {
     // A block committed (the maps blank their rows) or opened on a row (that row blanks).
     QObject::connect(&timeline, &TimeBar::save_rgb_map, &canvas, &DeviceCanvas::save_rgb_map);
     QObject::connect(&timeline, &TimeBar::save_edit_map, &canvas, &DeviceCanvas::save_edit_map);
+    // A press on a container or a map without Ctrl: Ctrl mode (left on by a Ctrl shortcut)
+    // ends before the press acts.
+    QObject::connect(&canvas, &DeviceCanvas::send_plain_press, &timeline,
+                     [&timeline](int) { timeline.editor().leaveCtrlMode(); });
+    // A container chosen on the canvas is lit on its box.
+    QObject::connect(
+        &canvas, &DeviceCanvas::send_select_cmd, &timeline,
+        [&canvas, &timeline](int box, int port, int mode) { select_cmd(canvas, timeline, box, port, mode); });
     // A row chosen on the timeline selects its container.
     QObject::connect(&timeline, &TimeBar::send_fannum, &canvas, &DeviceCanvas::receive_edit_fan);
     QObject::connect(&canvas, &DeviceCanvas::built, &timeline,
                      [&canvas, &timeline] { registerRows(canvas, timeline); });
     if (canvas.rowCount() > 0) registerRows(canvas, timeline);
+}
+
+void select_cmd(const DeviceCanvas& canvas, TimeBar& timeline, int box, int port, int mode) {
+    cmd_compute* playback = timeline.playback();
+    if (!playback || timeline.editor().isPlaying()) return;
+    for (int row = 0; row < canvas.rowCount(); ++row) {
+        const RowPlan& r = canvas.rows()[row];
+        if (r.box != box || r.port != port) continue;
+        playback->send_select_cmd(row, box, port, r.family, mode);
+        return;
+    }
+    qDebug() << "select_cmd: no row on box" << box << "port" << port;
 }
 
 void registerRows(const DeviceCanvas& canvas, TimeBar& timeline) {

@@ -19,4 +19,10 @@ void connectTimeline(DeviceCanvas& canvas, TimeBar& timeline);
 // every build).
 void registerRows(const DeviceCanvas& canvas, TimeBar& timeline);
 
+// A container chosen on the canvas lights (mode 1) or darkens (mode 0) its device on its
+// box: the playback driver's select command for the family of the row on (box, port).
+// Nothing goes out while the show plays (the frames own the boxes then), nor for a box
+// and port that no row of the canvas holds.
+void select_cmd(const DeviceCanvas& canvas, TimeBar& timeline, int box, int port, int mode);
+
 } // namespace lw

@@ -227,13 +227,16 @@ void CellMap::receive_fan_Num(int row) {
 
 // ---- painting the block ------------------------------------------------------------------
 
-void CellMap::changeCells(const QVector<int>& changed, bool paint) {
-    if (changed.isEmpty() || count_ == 0) return;
+void CellMap::changeCells(const QVector<int>& changed, bool paint, bool evenIfNone) {
+    if ((changed.isEmpty() && !evenIfNone) || count_ == 0) return;
     const Rgb colour = paint ? brushes_[size_t(row_)] : Rgb();
-    const int first = changed.first();
+    // With no cell changed, the first question names cell 0 in black and the stored colours
+    // follow for every cell, that one included.
+    const int first = changed.isEmpty() ? -1 : changed.first();
+    const Rgb asked = first >= 0 ? colour : Rgb();
     // Ask for the block first: the answer (receive_id) says which block the cells go to.
     answered_ = false;
-    emit sendnewblock(colour.r, colour.g, colour.b, first, deviceType_);
+    emit sendnewblock(asked.r, asked.g, asked.b, first >= 0 ? first : 0, deviceType_);
     if (!answered_) {
         qDebug() << "CellMap: row" << row_ << "has no block to paint at the line; the cells stay";
         return;
@@ -264,7 +267,7 @@ void CellMap::keyboard_key_select(int x, int y, bool paint) {
     QVector<int> hit; // every cell under the point (cells never touch: at most one)
     for (int i = 0; i < count_; ++i)
         if (cellContains(layout_.cells[i], p.x(), p.y())) hit << i;
-    changeCells(hit, paint);
+    changeCells(hit, paint, true);
 }
 
 void CellMap::set_allkey() {
@@ -289,6 +292,7 @@ void CellMap::mousePressEvent(QMouseEvent* event) {
     const bool left = event->button() == Qt::LeftButton;
     const bool right = event->button() == Qt::RightButton;
     if (!left && !right) return;
+    if (!(event->modifiers() & Qt::ControlModifier)) emit send_plain_press(row_);
     if (left) leftHeld_ = true;
     if (right) rightHeld_ = true;
     const QPoint pos = event->pos();

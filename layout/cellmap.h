@@ -69,7 +69,9 @@ public:
     bool isEditView() const { return edit_; }
 
     // Hit test and painting at a point in the map's coordinates: the cells under it take the
-    // brush colour (paint) or black, as one change of the block (see above).
+    // brush colour (paint) or black, as one change of the block (see above). A point between
+    // cells changes none, and still opens the block: every cell goes to sendnewblock and
+    // send_comput_rgb as it stands.
     void keyboard_key_select(int x, int y, bool paint);
     // Every cell takes the brush colour; sendnewblock and send_comput_rgb for each LED in
     // order, as the ring maps' paint-all.
@@ -105,6 +107,8 @@ signals:
                          int family);
     // Every press, before the cells change; pos is in the map's coordinates.
     void send_mouse_press(QPoint pos, int row);
+    // A press with Ctrl not held, before anything else: the timeline leaves Ctrl mode.
+    void send_plain_press(int row);
     // Declared for the container, which relays it; the map itself never emits it.
     void send_fan_Num(int row);
 
@@ -144,8 +148,10 @@ private:
         relayout();
         return p - offset_;
     }
-    // One change of the block: the cells take the brush (paint) or black.
-    void changeCells(const QVector<int>& cells, bool paint);
+    // One change of the block: the cells take the brush (paint) or black. With no cell to
+    // change, nothing happens unless evenIfNone: then the block is opened (or created at
+    // the line) and every cell is told as it stands, as a press between cells does.
+    void changeCells(const QVector<int>& cells, bool paint, bool evenIfNone = false);
 
     int code_;
     int memoryLeds_;

@@ -73,6 +73,7 @@ void DeviceCanvas::build(const QVector<RowPlan>& plan) {
     }
     containers_.clear();
     selected_ = previous_ = -1;
+    litBox_ = litPort_ = -1;
     rows_ = plan.mid(0, MAX_ROWS);
     if (plan.size() > MAX_ROWS)
         qWarning() << "canvas:" << plan.size() << "rows asked for; the first" << MAX_ROWS << "built";
@@ -107,7 +108,8 @@ void DeviceCanvas::build(const QVector<RowPlan>& plan) {
         connect(f, &EditFan::send_m_point, this, &DeviceCanvas::send_m_point);
         connect(f, &EditFan::send_close_view, this, &DeviceCanvas::receive_close_view);
         connect(f, &EditFan::change_fan_mode, this, &DeviceCanvas::change_fan_size);
-        connect(f, &EditFan::send_select_cmd, this, &DeviceCanvas::send_select_cmd);
+        connect(f, &EditFan::send_select_cmd, this, &DeviceCanvas::select_on_box);
+        connect(f, &EditFan::send_plain_press, this, &DeviceCanvas::send_plain_press);
         connect(f, &EditFan::send_fannum_pos, this, &DeviceCanvas::ini_fan_pos);
         connect(f, &EditFan::send_device_move, this, &DeviceCanvas::move_device);
         f->change_small(r.code, baseFanSize_);
@@ -209,6 +211,7 @@ void DeviceCanvas::set_device_view(int row) {
         s->horizontalScrollBar()->setValue(0);
         s->verticalScrollBar()->setValue(0);
     }
+    emit ledEditModeChanged(true);
 }
 
 void DeviceCanvas::receive_close_view(int row) {
@@ -236,15 +239,18 @@ void DeviceCanvas::receive_close_view(int row) {
         s->horizontalScrollBar()->setValue(savedScroll_[0]);
         s->verticalScrollBar()->setValue(savedScroll_[1]);
     }
+    emit ledEditModeChanged(false);
 }
 
 // Before a rebuild: the edit view goes away without moving the old containers back.
 void DeviceCanvas::closeQuietly() {
+    const bool wasOpen = !openRows_.isEmpty();
     openRows_.clear();
     remembered_.clear();
     editMode_ = false;
     if (overlay_) overlay_->hide();
     if (QScrollArea* s = scrollArea()) s->verticalScrollBar()->setEnabled(true);
+    if (wasOpen) emit ledEditModeChanged(false);
 }
 
 // ---- moving and positions ------------------------------------------------------------
@@ -277,6 +283,17 @@ void DeviceCanvas::ini_fan_pos() {
 
 void DeviceCanvas::receive_allclicked(int value) {
     if (EditFan* c = container(selected_)) c->receive_allclicked(value);
+}
+
+void DeviceCanvas::select_on_box(int box, int port, int mode) {
+    if (mode == 1) {
+        if (litBox_ >= 0 && (litBox_ != box || litPort_ != port)) emit send_select_cmd(litBox_, litPort_, 0);
+        litBox_ = box;
+        litPort_ = port;
+    } else if (box == litBox_ && port == litPort_) {
+        litBox_ = litPort_ = -1;
+    }
+    emit send_select_cmd(box, port, mode);
 }
 
 void DeviceCanvas::set_RGB(int r, int g, int b) {

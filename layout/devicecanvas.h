@@ -7,7 +7,8 @@
 // strips together, and writes the positions after every move.
 //
 // Towards the timeline it offers the containers' signals relayed (sendnewblock,
-// send_comput_rgb, send_fan_Num) and slots that route the timeline's signals to the
+// send_comput_rgb, send_fan_Num, send_plain_press), the select lights of the containers
+// chosen on the canvas (send_select_cmd), and slots that route the timeline's signals to the
 // containers (send_id, send_rgb, save_rgb_map, save_edit_map); connectTimeline
 // (layout/canvaswiring.h) makes those connections.
 //
@@ -69,6 +70,9 @@ public:
     int previousRow() const { return previous_; }
     bool editMode() const { return editMode_; }
     bool isOpen(int row) const { return openRows_.contains(row); }
+    // A container is open enlarged: its LEDs are painted one by one (the palette's picks
+    // then only change the brush).
+    bool ledEditMode() const { return !openRows_.isEmpty(); }
     int baseFanSize() const { return baseFanSize_; }
     int fanSize() const { return fanSize_; }
     // Where a container stands on the canvas (while opened: where it goes back to).
@@ -92,6 +96,10 @@ public slots:
     void ini_fan_pos();
     // Select-all on the selected container.
     void receive_allclicked(int value);
+    // A container chosen on the canvas asks for its device to be lit on its box: the
+    // device lit before it is darkened first (mode 0), then this one lit (mode 1), each
+    // through send_select_cmd.
+    void select_on_box(int box, int port, int mode);
     // The palette's brush colour, for every container (and those of later builds).
     void set_RGB(int r, int g, int b);
     // The timeline's signals for the containers.
@@ -109,7 +117,12 @@ signals:
                          int family);
     void send_fan_Num(int row);
     void send_m_point(QPoint pos);
-    void send_select_cmd(int, int, int);
+    // Light (mode 1) or darken (mode 0) the device on (box, port) on its box.
+    void send_select_cmd(int box, int port, int mode);
+    // A press on a container or its map with Ctrl not held.
+    void send_plain_press(int row);
+    // A container was opened enlarged (true) or the edit view closed (false).
+    void ledEditModeChanged(bool on);
     // The selected row changed (for the device-row list and the main window).
     void rowSelected(int row);
     // A build finished; the rows are in rows() and the device records.
@@ -131,10 +144,11 @@ private:
     int fanSize_ = CANVAS_FAN_SIZE;
     int selected_ = -1, previous_ = -1;
     bool editMode_ = false;
-    QColor brush_;                  // the last brush colour, invalid before the first
-    QVector<int> openRows_;         // the opened container and its case partner
-    QHash<int, QPoint> remembered_; // their canvas positions
-    int savedScroll_[2] = {0, 0};   // horizontal, vertical
+    QColor brush_;                   // the last brush colour, invalid before the first
+    QVector<int> openRows_;          // the opened container and its case partner
+    QHash<int, QPoint> remembered_;  // their canvas positions
+    int savedScroll_[2] = {0, 0};    // horizontal, vertical
+    int litBox_ = -1, litPort_ = -1; // the device last lit by a select, until a rebuild
 };
 
 } // namespace lw

@@ -28,13 +28,16 @@ bool isStripCode(int code) {
 }
 
 // The container relays the map's signals and feeds its slots; the ring and the cell maps
-// offer the same set.
-template <class Map> void connectMap(EditFan* fan, Map* map) {
+// offer the same set. A memory module's map takes neither save_map nor save_editmap: a
+// block stored or opened elsewhere leaves its cells as they are.
+template <class Map> void connectMap(EditFan* fan, Map* map, bool blanksWithTheTimeline) {
     QObject::connect(map, &Map::sendnewblock, fan, &EditFan::sendnewblock);
     QObject::connect(map, &Map::send_fan_Num, fan, &EditFan::send_fan_Num);
     QObject::connect(map, &Map::send_comput_rgb, fan, &EditFan::send_comput_rgb);
     QObject::connect(map, &Map::send_mouse_press, fan, &EditFan::receive_location);
+    QObject::connect(map, &Map::send_plain_press, fan, &EditFan::send_plain_press);
     QObject::connect(fan, &EditFan::send_id, map, &Map::receive_id);
+    if (!blanksWithTheTimeline) return;
     QObject::connect(fan, &EditFan::save_rgb_map, map, &Map::save_map);
     QObject::connect(fan, &EditFan::save_edit_map, map, &Map::save_editmap);
 }
@@ -110,11 +113,11 @@ void EditFan::create_map(int code, int box, int port, int family, int row) {
     if (ring_) {
         ring_->move(kMapOrigin, kMapOrigin);
         ring_->set_device_info(code, box, port, family, row);
-        connectMap(this, ring_);
+        connectMap(this, ring_, true);
     } else {
         cells_->move(kMapOrigin, kMapOrigin);
         cells_->set_device_info(code, box, port, family, row);
-        connectMap(this, cells_);
+        connectMap(this, cells_, code != DEVICE_MEMORY);
     }
     modeview_->setGeometry(map()->geometry());
     modeview_->raise();
@@ -246,14 +249,17 @@ void EditFan::mousePressEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
+    if (!(event->modifiers() & Qt::ControlModifier)) emit send_plain_press(fanNum_);
     pressGlobal_ = event->globalPos();
     posBeforeDrag_ = pos();
     dragging_ = true;
-    if (!locked_) {
+    const bool onCanvas = !locked_;
+    if (onCanvas) {
         raise(); // a dragged container passes over the others
         emit change_fan_mode(fanNum_, 0);
     }
     emit send_fan_Num(fanNum_);
+    if (onCanvas) emit send_select_cmd(box_, port_, 1);
 }
 
 void EditFan::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -78,8 +78,12 @@ signals:
     void send_m_point(QPoint pos);
     void send_close_view(int row);
     void change_fan_mode(int row, int mode);
-    // Declared for the main window's select_cmd; no gesture of the container emits it yet.
-    void send_select_cmd(int, int, int);
+    // A press that selects the container on the canvas (not in the edit view): light the
+    // device on its box (box, port, mode 1). The canvas passes it on to the box's sender.
+    void send_select_cmd(int box, int port, int mode);
+    // A press on the container or its map with Ctrl not held, before anything else: the
+    // timeline leaves Ctrl mode.
+    void send_plain_press(int row);
     void send_fannum_pos();
     void send_device_move(int row);
 

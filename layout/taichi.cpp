@@ -203,6 +203,7 @@ void RingMap::mousePressEvent(QMouseEvent* event) {
     event->accept(); // a press on the map never drags the container
     const bool left = event->button() == Qt::LeftButton;
     const bool right = event->button() == Qt::RightButton;
+    if ((left || right) && !(event->modifiers() & Qt::ControlModifier)) emit send_plain_press(row_);
     if (left || right) {
         if (left)
             leftHeld_ = true;

@@ -89,6 +89,8 @@ signals:
                          int family);
     // Every press, before the LEDs change; pos is in the map's coordinates.
     void send_mouse_press(QPoint pos, int row);
+    // A press with Ctrl not held, before anything else: the timeline leaves Ctrl mode.
+    void send_plain_press(int row);
     // Declared for the container, which relays it; the map itself never emits it.
     void send_fan_Num(int row);
 

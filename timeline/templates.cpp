@@ -104,14 +104,14 @@ int Templates::run(TemplateKind kind) {
     if (running_) return 0;
     const int row = editor_.currentRow();
     if (row < 0 || row >= MAX_ROWS) return 0;
+    // A block being painted, or blocks picked for an edit (Ctrl+A, Ctrl+C): nothing is laid.
+    if (project_.edit_pending) return 0;
     if (editor_.ctrlMode()) {
-        // Blocks picked with Ctrl are let go first, and a block left open is kept, as a
-        // paste does.
+        // Ctrl mode with nothing in hand (the Ctrl key alone): let go of any marks and leave it.
         editor_.commit(row);
         editor_.setCtrlMode(false);
         editor_.commit(row);
     }
-    if (project_.edit_pending) return 0;
     const int type = editor_.rowInfo(row).deviceType;
     int memoryLeds = 0;
     {
@@ -465,8 +465,8 @@ void Templates::heapUp(const HeapRing* rings, int ringCount, int passes, int n) 
         }
         for (int d = 0; d < passes - p - 1; ++d) {
             for (int r = 0; r < ringCount; ++r) {
-                set(top[r][0] - rings[r].step, 0);
-                set(top[r][1] - rings[r].step, 0);
+                set(top[r][0] - rings[r].descendGap, 0);
+                set(top[r][1] - rings[r].descendGap, 0);
             }
             layLeds(n);
             for (int r = 0; r < ringCount; ++r) {
@@ -494,29 +494,32 @@ void Templates::heapUp(const HeapRing* rings, int ringCount, int passes, int n) 
 }
 
 void Templates::set_heapup_block12(int n) {
-    static const HeapRing small[3] = {
-        {0, 1, 2, 10, 11, 10, 11, 2}, {12, 12, 1, 17, 17, 16, 17, 1}, {24, 24, 1, 29, 29, 28, 29, 1}};
+    static const HeapRing small[3] = {{0, 1, 2, 10, 11, 10, 11, 2, 2},
+                                      {12, 12, 1, 17, 17, 16, 17, 1, 1},
+                                      {24, 24, 1, 29, 29, 28, 29, 1, 1}};
     // The outer rings of the larger fans clear from their own tops by their own step, so
     // that every LED ends black.
-    static const HeapRing trio[3] = {
-        {0, 1, 2, 10, 11, 10, 11, 2}, {12, 13, 2, 22, 23, 22, 23, 2}, {24, 24, 1, 29, 29, 29, 29, 1}};
-    static const HeapRing quad[3] = {
-        {0, 1, 2, 10, 11, 10, 11, 2}, {12, 13, 2, 22, 23, 22, 23, 2}, {24, 25, 2, 34, 35, 34, 35, 2}};
+    static const HeapRing trio[3] = {{0, 1, 2, 10, 11, 10, 11, 2, 2},
+                                     {12, 13, 2, 22, 23, 22, 23, 2, 2},
+                                     {24, 24, 1, 29, 29, 29, 29, 1, 1}};
+    static const HeapRing quad[3] = {{0, 1, 2, 10, 11, 10, 11, 2, 2},
+                                     {12, 13, 2, 22, 23, 22, 23, 2, 2},
+                                     {24, 25, 2, 34, 35, 34, 35, 2, 2}};
     heapUp(n == 31 ? trio : n == 37 ? quad : small, 3, 6, n);
 }
 
 void Templates::set_heapup_block54() {
-    static const HeapRing rings[4] = {{0, 1, 2, 16, 17, 16, 17, 2},
-                                      {18, 19, 2, 34, 35, 34, 35, 2},
-                                      {36, 36, 1, 44, 44, 44, 44, 1},
-                                      {45, 45, 1, 53, 53, 53, 53, 1}};
+    static const HeapRing rings[4] = {{0, 1, 2, 16, 17, 16, 17, 2, 2},
+                                      {18, 19, 2, 34, 35, 34, 35, 2, 2},
+                                      {36, 36, 1, 44, 44, 44, 44, 1, 1},
+                                      {45, 45, 1, 53, 53, 53, 53, 1, 1}};
     heapUp(rings, 4, 9, 55);
 }
 
 void Templates::set_heapup_brawnmem(int n) {
-    static const HeapRing strip = {0, 1, 2, 22, 23, 22, 23, 2};
-    // Memory modules: LEDs 0..4 only; the LED just below the heap is wiped on the way down.
-    static const HeapRing module = {0, 0, 1, 4, 4, 4, 4, 1};
+    static const HeapRing strip = {0, 1, 2, 22, 23, 22, 23, 2, 2};
+    // Memory modules: LEDs 0..4 only; the way down starts two below the heap top.
+    static const HeapRing module = {0, 0, 1, 4, 4, 4, 4, 1, 2};
     heapUp(n == 25 ? &strip : &module, 1, n == 25 ? 12 : 5, n);
 }
 

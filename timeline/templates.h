@@ -88,8 +88,11 @@ private:
     // by step; the heap's top pair starts at (top0, top1) and is lowered by step each pass,
     // the LEDs just below it (top - step) wiped on the way down; at the end the heap is
     // cleared from (clear0, clear1) down by clearStep.
+    // A ring of Heap Up: the climbing pair's start and step, the heap top at pass 0 (lowered
+    // by step every pass), where the clearing starts and its step, and the gap below the
+    // heap top that the first descending step darkens (later steps move down by step).
     struct HeapRing {
-        int start0, start1, step, top0, top1, clear0, clear1, clearStep;
+        int start0, start1, step, top0, top1, clear0, clear1, clearStep, descendGap;
     };
     void heapUp(const HeapRing* rings, int ringCount, int passes, int n);
 

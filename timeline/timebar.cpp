@@ -387,6 +387,8 @@ void TimeBar::paintRow(QPainter& p, int row, int left, int right) {
 
 void TimeBar::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
+    // Ctrl let go since Ctrl mode began (a Ctrl shortcut): this is a plain press.
+    if (!(event->modifiers() & Qt::ControlModifier)) editor_.leaveCtrlMode();
     const ColorBlock b = blockAt(event->pos());
     if (!b.valid()) {
         editor_.pressTrack(event->pos(), event->modifiers() & Qt::ControlModifier);

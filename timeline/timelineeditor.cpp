@@ -119,6 +119,42 @@ void TimelineEditor::switchRow(int row) {
     currentRow_ = row;
 }
 
+void TimelineEditor::setCtrlMode(bool on) {
+    if (on && !ctrlMode_) {
+        const int id = openBlock();
+        openBeforeCtrlRow_ = id != 0 ? currentRow_ : -1;
+        openBeforeCtrlId_ = id;
+        openBeforeCtrlStart_ = id != 0 ? project_.readRow(currentRow_)->b_x1[id] : 0;
+    } else if (!on) {
+        openBeforeCtrlRow_ = -1;
+        openBeforeCtrlId_ = openBeforeCtrlStart_ = 0;
+    }
+    ctrlMode_ = on;
+}
+
+void TimelineEditor::leaveCtrlMode() {
+    if (!ctrlMode_) return;
+    const int keepRow = openBeforeCtrlRow_, keepId = openBeforeCtrlId_, keepStart = openBeforeCtrlStart_;
+    setCtrlMode(false);
+    bool keep = project_.edit_pending && keepRow == currentRow_ && validRow(keepRow) && keepId >= 1 &&
+                keepId < MAX_BLOCK_IDS;
+    if (keep) keep = project_.readRow(keepRow)->b_x1[keepId] == keepStart;
+    for (int row : {ctrlRow_, currentRow_}) {
+        if (!validRow(row)) continue;
+        clearMarks(row);
+        emit marksChanged(row);
+    }
+    ctrlRow_ = -1;
+    if (keep) {
+        currentId_ = keepId;
+        markRef(keepRow, keepId) = SELECTED | COPY;
+        emit marksChanged(keepRow);
+        return;
+    }
+    if (validRow(keepRow) && keepRow != currentRow_) commit(keepRow);
+    commit(currentRow_); // a block left pending is counted; nothing stays open
+}
+
 void TimelineEditor::endBlockDrag() {
     if (!blockDrag_) return;
     blockDrag_ = false;
@@ -711,7 +747,7 @@ void TimelineEditor::recovery_fun() {
 }
 
 void TimelineEditor::paste_function() {
-    ctrlMode_ = false;
+    setCtrlMode(false);
     const bool fromClipboard = !clipboard_.empty() && !undoHeld_;
     const std::vector<ClipEntry>& source = fromClipboard ? clipboard_ : recovery_;
     if (source.empty()) return;
@@ -723,9 +759,9 @@ void TimelineEditor::paste_function() {
 void TimelineEditor::select_all_block() {
     const int row = currentRow_;
     const int n = project_.blockCount(row);
+    setCtrlMode(true); // first: it remembers the block open for painting, if any
     for (int j = 1; j < n; ++j)
         markRef(row, j) = SELECTED | COPY;
-    ctrlMode_ = true;
     ctrlRow_ = row;
     project_.edit_pending = true;
     emit marksChanged(row);
@@ -763,7 +799,7 @@ bool TimelineEditor::moveSelected(int x) {
         restoreSnapshot(before); // nothing is lost when the blocks do not fit
     else
         project_.undo.push(std::move(before));
-    ctrlMode_ = false;
+    setCtrlMode(false);
     set_line_pos(savedLine);
     moving_ = false;
     return ok;

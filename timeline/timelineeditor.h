@@ -139,8 +139,16 @@ public:
     void receive_RGB(int red, int green, int blue) { palette_ = packRgb(red, green, blue); }
     uint32_t paletteColour() const { return palette_; }
 
-    void setCtrlMode(bool on) { ctrlMode_ = on; }
+    // Ctrl mode (blocks picked with Ctrl). Entering it remembers the block open for painting,
+    // if any, so that leaving it by a plain press gives that block back.
+    void setCtrlMode(bool on);
     bool ctrlMode() const { return ctrlMode_; }
+    // A press on the timeline, a device picture or an LED map with Ctrl not held: Ctrl mode
+    // ends and the blocks picked in it are let go (a Ctrl shortcut such as Ctrl+C or Ctrl+A
+    // left it on). The block that was open for painting when Ctrl mode began stays open,
+    // when it is still where it was; anything else is committed, so the press then acts as
+    // a plain press (a click on an LED paints). Nothing happens outside Ctrl mode.
+    void leaveCtrlMode();
     bool isSelected(int row, int id) const { return mark(row, id) & SELECTED; }
     bool hasCopyMark(int row, int id) const { return mark(row, id) & COPY; }
     int currentWidth() const { return currentWidth_; }
@@ -234,6 +242,8 @@ private:
     int currentRow_ = 0;
     int currentId_ = 1;
     int ctrlRow_ = -1; // the row of the last Ctrl-click
+    // The block open for painting when Ctrl mode began: row, id and start (row -1: none).
+    int openBeforeCtrlRow_ = -1, openBeforeCtrlId_ = 0, openBeforeCtrlStart_ = 0;
     int lineX_ = TIMELINE_ORIGIN_X;
     int currentWidth_ = 0;
     bool ctrlMode_ = false;

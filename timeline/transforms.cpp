@@ -190,20 +190,15 @@ void ColourTransforms::closeCurrentAtItsEnd(int row) {
 bool ColourTransforms::paintAll(bool deviceOpen, const std::function<uint32_t(int)>& colourOf) {
     Target t;
     if (!target(editor_.currentRow(), &t)) return false;
-    if (!deviceOpen && project_.edit_pending) closeCurrentAtItsEnd(t.row);
-    if (project_.edit_pending) {
-        // Painting the open block in place: count it first so the undo step holds it.
-        const int id = editor_.currentId();
-        bool exists = false;
-        {
-            const LightProject::RowRead r = project_.readRow(t.row);
-            exists = id >= 1 && id < MAX_BLOCK_IDS && r->b_x1[id] != 0;
-        }
-        editor_.commit(t.row);
-        if (exists) {
-            editor_.set_undo_list();
-            editor_.edit_block(id, t.row);
-        }
+    // The block open for painting (new, or picked on the timeline) takes the colours where
+    // it stands: no block is inserted and nothing later in the row moves.
+    const int id = editor_.openBlock();
+    if (id != 0) {
+        editor_.commit(t.row); // a block still being placed is counted, so the undo step holds it
+        editor_.set_undo_list();
+        editor_.edit_block(id, t.row);
+    } else if (project_.edit_pending) {
+        editor_.commit(t.row); // a press that opened nothing: the block comes at the line
     }
     paintLed(t, 0, colourOf(0)); // creates the block at the line when none is open
     if (!project_.edit_pending) {

@@ -63,10 +63,12 @@ public:
     bool rotate_color(int direction);
     bool cycle_color(int direction);
     // Random colours and fill-all for the device of the current row. In Ctrl mode with
-    // blocks selected they recolour the lit LEDs of those blocks. Otherwise every LED of the block being
-    // painted (a new block at the red line when none is) takes a colour; unless the device
-    // is open enlarged, the block being painted is first closed (so each click adds a block
-    // after it) and the new one is committed with the red line at its end.
+    // blocks selected they recolour the lit LEDs of those blocks. Otherwise every LED of the
+    // block open for painting (the block being painted, or the one picked on the timeline)
+    // takes a colour where it stands, with no block inserted and nothing later in the row
+    // moved; with no block open, a new block at the red line takes them. Unless the device
+    // is open enlarged, the red line then goes to that block's end and the row is committed,
+    // so the next pick starts a block after it.
     bool randomColours(bool deviceOpen);
     bool fillAll(bool deviceOpen);
     // The lit LEDs (any component non-zero) of the selected blocks of the current row take

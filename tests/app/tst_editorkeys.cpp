@@ -255,12 +255,12 @@ private slots:
         QTest::keyPress(w.get(), Qt::Key_Control, Qt::ControlModifier);
         click(onTrack(30, 1), Qt::ControlModifier); // selects row 1's block
         click(onTrack(600, 0), Qt::ControlModifier); // row 0 becomes current
-        QTest::keyRelease(w.get(), Qt::Key_Control, Qt::NoModifier);
         QCOMPARE(editor().currentRow(), 0);
-        press(onTrack(53, 1)); // the block's right edge
+        press(onTrack(53, 1), Qt::ControlModifier); // the block's right edge, Ctrl still held
         moveTo(onTrack(70, 1));
         moveTo(onTrack(90, 1));
-        release(onTrack(90, 1));
+        release(onTrack(90, 1), Qt::ControlModifier);
+        QTest::keyRelease(w.get(), Qt::Key_Control, Qt::NoModifier);
         QCOMPARE(spans(1), (QList<int>{5, 91}));
         key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(spans(1), (QList<int>{5, 55}));

@@ -479,6 +479,61 @@ private slots:
         QCOMPARE(m->blockId(), 0);
     }
 
+    // A press between two cells paints nothing and still opens the block at the line: every
+    // cell goes to the timeline as it stands. The next click paints that block.
+    void pressBetweenCellsOpensTheBlock() {
+        Rig rig;
+        rig.buildAll();
+        const int row = rig.rowOf(7);
+        EditFan* fan = rig.canvas->container(row);
+        CellMap* m = fan->cellMap();
+        rig.open(fan);
+        rig.canvas->set_RGB(255, 0, 0);
+        const QRect a = m->cellRect(2), b = m->cellRect(3);
+        const QPoint between((a.x() + a.width() + b.x()) / 2, a.center().y());
+        for (int i = 0; i < m->ledCount(); ++i)
+            QVERIFY(!m->cellRect(i).adjusted(0, 0, 1, 1).contains(between));
+        QSignalSpy newblock(m, &CellMap::sendnewblock);
+        QSignalSpy comput(m, &CellMap::send_comput_rgb);
+        QTest::mouseClick(rig.window(), Qt::LeftButton, {}, rig.shown(m, between));
+        QCOMPARE(comput.count(), m->ledCount());
+        QCOMPARE(newblock.count(), m->ledCount() + 1); // the question, then every cell
+        const int id = m->blockId();
+        QVERIFY(id > 0);
+        QVERIFY(LightProject::instance().edit_pending);
+        QCOMPARE(rig.timeline.editor().openBlock(), id);
+        QCOMPARE(LightProject::instance().readRow(row)->b_x1[id], TIMELINE_ORIGIN_X);
+        for (int i = 0; i < m->ledCount(); ++i)
+            QCOMPARE(rig.stored(row, i), 0u);
+        rig.click(m, 4);
+        QCOMPARE(m->blockId(), id);
+        QCOMPARE(rig.stored(row, 4), packRgb(255, 0, 0));
+        QCOMPARE(checkConsistency(LightProject::instance()), QString());
+    }
+
+    // A block stored (as the save does) blanks the maps, but not a memory module's: its
+    // cells stay as painted.
+    void memoryMapKeepsItsCellsWhenABlockIsStored() {
+        Rig rig;
+        rig.buildAll();
+        const int memory = rig.rowOf(50, 5), strip = rig.rowOf(7);
+        CellMap* mm = rig.canvas->container(memory)->cellMap();
+        CellMap* sm = rig.canvas->container(strip)->cellMap();
+        rig.canvas->set_RGB(0, 255, 0);
+        for (int row : {memory, strip}) {
+            EditFan* f = rig.canvas->container(row);
+            rig.open(f);
+            rig.click(f->cellMap(), 1);
+            rig.canvas->receive_close_view(row);
+        }
+        QTRY_COMPARE(mm->ledColor(1), QColor(0, 255, 0));
+        rig.timeline.editor().set_line_pos(2000); // no block under the line to show again
+        rig.timeline.pushsave();
+        QCOMPARE(sm->ledColor(1), QColor(0, 0, 0));
+        QCOMPARE(mm->ledColor(1), QColor(0, 255, 0));
+        QCOMPARE(mm->cell(1)->color(), QColor(0, 255, 0));
+    }
+
     // Without an answer from the timeline a map paints nothing; the preview reaches only
     // the map's own row and LEDs.
     void unansweredAndPreview() {

@@ -354,23 +354,28 @@ private slots:
         QTest::addColumn<int>("blocks");
         QTest::addColumn<int>("passes");
         QTest::addColumn<int>("heap"); // LEDs 0 .. heap - 1 take part
-        QTest::newRow("12-LED fan") << FAN12 << 42 << 6 << 12;
-        QTest::newRow("6-LED ring") << RING6 << 42 << 6 << 6;
-        QTest::newRow("6-LED fan") << DAZ6 << 42 << 6 << 6;
-        QTest::newRow("9-LED fan") << CLARION9 << 42 << 6 << 9;
-        QTest::newRow("18-LED fan") << DUO18 << 42 << 6 << 18;
-        QTest::newRow("30-LED fan") << TRIO30 << 42 << 6 << 30;
-        QTest::newRow("36-LED fan") << Q3_36 << 42 << 6 << 36;
-        QTest::newRow("four rings") << QUAD54 << 90 << 9 << 54;
-        QTest::newRow("24-LED strip") << STRIP24 << 156 << 12 << 24;
-        QTest::newRow("5-LED module") << MEM5 << 30 << 5 << 5;
-        QTest::newRow("8-LED module: LEDs 0..4") << MEM8 << 30 << 5 << 5;
+        // The way down starts two LEDs below the heap: on a ring that climbs by two (and on
+        // the strips) that wipes the whole trail; on a memory module, which climbs by one,
+        // the LED just below the heap keeps its climbing colour.
+        QTest::addColumn<bool>("trailWiped");
+        QTest::newRow("12-LED fan") << FAN12 << 42 << 6 << 12 << true;
+        QTest::newRow("6-LED ring") << RING6 << 42 << 6 << 6 << true;
+        QTest::newRow("6-LED fan") << DAZ6 << 42 << 6 << 6 << true;
+        QTest::newRow("9-LED fan") << CLARION9 << 42 << 6 << 9 << true;
+        QTest::newRow("18-LED fan") << DUO18 << 42 << 6 << 18 << true;
+        QTest::newRow("30-LED fan") << TRIO30 << 42 << 6 << 30 << true;
+        QTest::newRow("36-LED fan") << Q3_36 << 42 << 6 << 36 << true;
+        QTest::newRow("four rings") << QUAD54 << 90 << 9 << 54 << true;
+        QTest::newRow("24-LED strip") << STRIP24 << 156 << 12 << 24 << true;
+        QTest::newRow("5-LED module") << MEM5 << 30 << 5 << 5 << false;
+        QTest::newRow("8-LED module: LEDs 0..4") << MEM8 << 30 << 5 << 5 << false;
     }
     void heapUp() {
         QFETCH(Device, device);
         QFETCH(int, blocks);
         QFETCH(int, passes);
         QFETCH(int, heap);
+        QFETCH(bool, trailWiped);
         use(device);
         std::vector<uint32_t> c = picks({10, 10, 10});
         if (c[1] == c[0]) c[1] = c[2];
@@ -389,7 +394,7 @@ private slots:
                 if (k >= heap) QCOMPARE(v, 0u);
             }
         // Each pass ends with the climbing trail wiped: nothing below the heap stays lit.
-        for (int pass = 0, last = 0; pass < passes; ++pass) {
+        for (int pass = 0, last = 0; trailWiped && pass < passes; ++pass) {
             last += 2 * (passes - pass) - 1;
             for (int k = 0; k < heap; ++k)
                 QVERIFY2(led(last, k) != c1, qPrintable(QStringLiteral("pass %1 LED %2").arg(pass).arg(k)));
@@ -400,6 +405,20 @@ private slots:
             QCOMPARE(led(full, k), c2);
             QCOMPARE(led(blocks, k), 0u);
         }
+        if (trailWiped) return;
+        // A module's first pass: five climbing steps (the last puts the heap on LED 4), then
+        // the way down darkens LED 2, LED 1, LED 0 and nothing more.
+        auto block = [&](int id) {
+            QList<uint32_t> b;
+            for (int k = 0; k < heap; ++k)
+                b << led(id, k);
+            return b;
+        };
+        QCOMPARE(block(5), (QList<uint32_t>{c1, c1, c1, c1, c2}));
+        QCOMPARE(block(6), (QList<uint32_t>{c1, c1, 0, c1, c2}));
+        QCOMPARE(block(7), (QList<uint32_t>{c1, 0, 0, c1, c2}));
+        QCOMPARE(block(8), (QList<uint32_t>{0, 0, 0, c1, c2}));
+        QCOMPARE(block(9), (QList<uint32_t>{0, 0, 0, c1, c2}));
     }
 
     void motion_data() {
@@ -493,7 +512,9 @@ private slots:
         QCOMPARE(spans().last() - spans()[2 * made], WIDTH);
     }
 
-    // Blocks picked with Ctrl (one by one, or all) are let go and the run goes ahead.
+    // Blocks picked with Ctrl one by one are let go and the run goes ahead; after Ctrl+A
+    // (which marks the row's blocks for an edit) nothing is laid until a plain press ends
+    // Ctrl mode.
     void ctrlSelectionIsLetGo() {
         use(FAN12);
         paint(5, packRgb(1, 1, 1));
@@ -506,11 +527,19 @@ private slots:
         QVERIFY(!ed->ctrlMode());
         QVERIFY(!ed->isSelected(0, 2));
         QCOMPARE(spans().mid(0, 5), (QList<int>{5, 55, 55, 105, 105}));
+        ed->setCtrlMode(true);
         ed->select_all_block();
         QVERIFY(p->edit_pending);
+        const int undo = p->undo.undoCount();
+        QCOMPARE(run(TemplateKind::Motion), 0);
+        QCOMPARE(p->blockCount(0), 9);
+        QCOMPARE(p->undo.undoCount(), undo);
+        QVERIFY(ed->isSelected(0, 1));
+        ed->leaveCtrlMode();
+        QVERIFY(!p->edit_pending);
+        QVERIFY(!ed->isSelected(0, 1));
         QCOMPARE(run(TemplateKind::Motion), 6);
         QCOMPARE(p->blockCount(0), 15);
-        QVERIFY(!ed->isSelected(0, 1));
     }
 
     void unknownDeviceLaysNothing_data() {

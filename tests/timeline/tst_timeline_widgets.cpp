@@ -15,12 +15,13 @@
 using namespace lw;
 
 namespace {
-void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, modifiers);
     QApplication::sendEvent(w, &e);
 }
-void press(QWidget* w, QPoint pos) {
-    mouse(w, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
+void press(QWidget* w, QPoint pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    mouse(w, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton, modifiers);
 }
 void drag(QWidget* w, QPoint pos) {
     mouse(w, QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton);
@@ -271,12 +272,19 @@ private slots:
         tb->pushsave();
         tb->editor().setCtrlMode(true); // Ctrl held
         for (int x : {10, 210, 10}) {
-            press(tb.get(), QPoint(x, 12));
+            press(tb.get(), QPoint(x, 12), Qt::ControlModifier);
             release(tb.get(), QPoint(x, 12));
         }
         QVERIFY(!tb->editor().isSelected(0, 1));
         QVERIFY(!tb->editor().isSelected(0, 2));
         QVERIFY(tb->editor().isSelected(0, 3));
+        // Ctrl let go: the next press lets the picks go and selects as a plain press does.
+        press(tb.get(), onBlock(0, 5, 20));
+        release(tb.get(), onBlock(0, 5, 20));
+        QVERIFY(!tb->editor().ctrlMode());
+        QVERIFY(!tb->editor().isSelected(0, 3));
+        QCOMPARE(tb->editor().currentId(), 1);
+        QVERIFY(tb->block(0, 1).editing);
         QVERIFY(!tb->blockAt(QPoint(80, 12)).valid()); // between blocks
         QVERIFY(!tb->blockAt(QPoint(30, 24)).valid()); // below the block, on the separator
         QCOMPARE(tb->blockAt(QPoint(55, 12)).blockId, 1); // the last pixel of block 1's outline

@@ -338,6 +338,62 @@ private slots:
         QCOMPARE(p->blockCount(0), 4);
     }
 
+    // Leaving Ctrl mode (a plain press after a Ctrl shortcut) lets the picked blocks go. A
+    // block that was open for painting when Ctrl mode began stays open, unless an edit in
+    // Ctrl mode moved it; otherwise nothing stays open and the next click starts a block.
+    void leavingCtrlMode_data() {
+        QTest::addColumn<bool>("openBefore");
+        QTest::addColumn<QString>("inCtrlMode");
+        QTest::addColumn<bool>("stillOpen");
+        for (const char* what : {"Ctrl+A", "Ctrl+C", "Ctrl-click"}) {
+            QTest::addRow("open block, %s", what) << true << what << true;
+            QTest::addRow("nothing open, %s", what) << false << what << false;
+        }
+        QTest::newRow("open block moved by an undo") << true << "undo" << false;
+    }
+    void leavingCtrlMode() {
+        QFETCH(bool, openBefore);
+        QFETCH(QString, inCtrlMode);
+        QFETCH(bool, stillOpen);
+        paintAll(0, {5, 55, 55, 105});
+        ed->set_line_pos(105);
+        if (openBefore) {
+            ed->newblock(9, 9, 9, 0, 1); // block 3 at the line, open
+            ed->save_color(9, 9, 9, 0, ed->currentId(), 0, 0, 0, FAMILY_36);
+            QCOMPARE(ed->openBlock(), 3);
+        }
+        ed->setCtrlMode(true); // the Ctrl key
+        if (inCtrlMode == "Ctrl+A") {
+            ed->select_all_block();
+        } else if (inCtrlMode == "Ctrl+C") {
+            ed->edit_block(1, 0);
+            ed->copycolor_fun();
+        } else if (inCtrlMode == "Ctrl-click") {
+            ed->edit_block(2, 0);
+        } else {
+            QVERIFY(ed->undo()); // block 3 goes
+        }
+        QVERIFY(ed->ctrlMode());
+        ed->leaveCtrlMode();
+        QVERIFY(!ed->ctrlMode());
+        for (int id = 1; id <= 2; ++id)
+            QVERIFY(!ed->isSelected(0, id));
+        QCOMPARE(p->edit_pending, stillOpen);
+        QCOMPARE(ed->openBlock(), stillOpen ? 3 : 0);
+        CONSISTENT(0);
+        // A click paints: into the open block, or into a new block at the line.
+        ed->set_line_pos(155);
+        ed->newblock(1, 2, 3, 4, 1);
+        ed->save_color(1, 2, 3, 4, ed->currentId(), 0, 0, 0, FAMILY_36);
+        QCOMPARE(ed->currentId(), stillOpen ? 3 : p->blockCount(0));
+        QCOMPARE(colour(0, ed->currentId(), 4), packRgb(1, 2, 3));
+        ed->pushsave();
+        CONSISTENT(0);
+        QCOMPARE(spans(0).mid(0, 4), (QList<int>{5, 55, 55, 105}));
+        ed->leaveCtrlMode(); // outside Ctrl mode: nothing happens
+        QVERIFY(!p->edit_pending);
+    }
+
     void deletingTheMiddleOfThree() {
         paintAll(0, {5, 55, 105, 155, 205, 255});
         ed->edit_block(2, 0);

@@ -230,20 +230,22 @@ private slots:
         const std::vector<uint32_t> before = colours(open);
         QVERIFY(xf->randomColours(false));
         CONSISTENT(0);
-        // A new block after the open one, committed, with the red line at its end.
-        QCOMPARE(blocks(), 2);
+        // The open block takes the colours where it stands and is committed, with the red
+        // line at its end; no block is added. One Ctrl+Z gives its colours back.
+        QCOMPARE(blocks(), 1);
         QVERIFY(!p->edit_pending);
-        QCOMPARE(colours(open), before);
         for (int k = 0; k < dev.leds; ++k)
-            QCOMPARE(colours(2)[size_t(k)], RANDOM_PALETTE[k % RANDOM_PALETTE_SIZE]);
-        QCOMPARE(ed->lineX(), p->readRow(0)->b_x2[2]);
-        // With the device open enlarged the open block is painted where it is.
-        ed->edit_block(2, 0);
+            QCOMPARE(colours(open)[size_t(k)], RANDOM_PALETTE[k % RANDOM_PALETTE_SIZE]);
+        QCOMPARE(ed->lineX(), p->readRow(0)->b_x2[open]);
+        QVERIFY(ed->undo());
+        QCOMPARE(colours(open), before);
+        // With the device open enlarged the open block is painted where it is, and stays open.
+        ed->edit_block(open, 0);
         n = 20;
         QVERIFY(xf->randomColours(true));
-        QCOMPARE(blocks(), 2);
+        QCOMPARE(blocks(), 1);
         QVERIFY(p->edit_pending);
-        QCOMPARE(colours(2)[0], RANDOM_PALETTE[20 % RANDOM_PALETTE_SIZE]);
+        QCOMPARE(colours(open)[0], RANDOM_PALETTE[20 % RANDOM_PALETTE_SIZE]);
     }
 
     void fillAllWithThePaletteColour() {
