@@ -316,6 +316,10 @@ Uhrzeigersinn</translation>
         <source>Close</source>
         <translation>Schließen</translation>
     </message>
+    <message>
+        <source>Lumaweave %1 is free software: GNU General Public License, version 3 or later. No warranty.</source>
+        <translation>Lumaweave %1 ist freie Software: GNU General Public License, Version 3 oder später. Ohne Gewährleistung.</translation>
+    </message>
 </context>
 <context>
     <name>messagecloseapp</name>

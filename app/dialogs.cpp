@@ -234,6 +234,11 @@ help_view::help_view(QWidget* parent) : QWidget(parent) {
         lines_[i] = new QLabel(this);
         lines_[i]->setGeometry(20, 20 + 40 * i, 560, 30);
     }
+    licence_ = new QLabel(this);
+    licence_->setObjectName(QStringLiteral("licence"));
+    licence_->setGeometry(20, 345, 450, 45);
+    licence_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    licence_->setStyleSheet(QStringLiteral("color: rgb(170, 170, 170);"));
     close_ = new QPushButton(this);
     close_->setObjectName(QStringLiteral("close_btn"));
     close_->setGeometry(500, 355, 80, 30);
@@ -257,7 +262,12 @@ void help_view::retranslate() {
     // A line that is too long for one line takes two, down to the next one.
     for (int i = 0; i < 8; ++i)
         lw::fitCaption(lines_[i], tr(texts[i]), lw::shellFont(10, 12), QRect(20, 20 + 40 * i, 560, 38));
-    lw::fitCaption(close_, tr("Close"), lw::shellFont(8, 10), QRect(400, 355, 180, 30));
+    // The program's licence, below the keys.
+    lw::fitCaption(licence_,
+                   tr("Lumaweave %1 is free software: GNU General Public License, version 3 or later. No warranty.")
+                       .arg(QLatin1String(lw::appVersion)),
+                   lw::shellFont(8, 10));
+    lw::fitCaption(close_, tr("Close"), lw::shellFont(8, 10), QRect(480, 350, 100, 40));
 }
 
 void help_view::slotMenu_help() { setVisible(!isVisible()); }

@@ -113,6 +113,7 @@ public slots:
 
 private:
     QLabel* lines_[8];
+    QLabel* licence_;
     QPushButton* close_;
 };
 
