@@ -7,6 +7,8 @@
 //   3. else is elided with an ellipsis, the whole text shown as its tooltip.
 // The widget's designed geometry is kept, so a later, shorter text gets it back.
 // GUI thread only.
+#include "core/appglobals.h"
+
 #include <QFont>
 #include <QList>
 #include <QRect>
@@ -16,8 +18,6 @@
 class QWidget;
 
 namespace lw {
-
-constexpr int MIN_CAPTION_PIXELS = 11;
 
 // The font, raised to the smallest legible size when it is below it.
 QFont legibleFont(QFont font);

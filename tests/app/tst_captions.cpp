@@ -6,6 +6,7 @@
 //   - fits its widget as drawn (wrapped where it wraps), or is elided with a tooltip,
 //   - is not covered by a sibling widget stacked above it.
 // LW_CAPTION_SHOTS=folder saves a picture of each page and dialog per language there.
+#include "app/autoupdate.h"
 #include "app/dialogs.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
@@ -219,6 +220,13 @@ private slots:
         checkCaptions(w->loadingView(), "loading view");
         w->loadingView()->warningPanel()->hide();
         w->loadingView()->isStartLoading(false);
+
+        // The update note, made in the language in force as start-up makes it.
+        {
+            AutoUpdate note;
+            note.show();
+            checkCaptions(&note, "update note");
+        }
 
         // The lost-controller notice.
         w->lostControllerNotice()->show();
