@@ -171,13 +171,13 @@ des Vaultcase 350P an den Controller an.</translation>
     </message>
     <message>
         <source>Clockwise</source>
-        <translation>Im Uhrzeigersinn</translation>
+        <translation>Im Uhr­zeiger­sinn</translation>
     </message>
     <message>
         <source>  Counter
 Clockwise</source>
         <translation>Gegen den
-Uhrzeigersinn</translation>
+Uhr­zeiger­sinn</translation>
     </message>
     <message>
         <source>Rotate +</source>

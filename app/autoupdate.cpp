@@ -22,7 +22,7 @@ AutoUpdate::AutoUpdate(QWidget* parent) : QWidget(parent) {
     resize(400, 300);
     heading_ = new QLabel(this);
     heading_->setGeometry(15, 10, 370, 25);
-    lw::fitCaption(heading_, tr("Update Note:"), lw::shellFont(10, 12));
+    lw::fitCaption(heading_, tr("Update Note:"), lw::shellFont(10, 12), QRect(15, 4, 370, 35));
     text_ = new QTextEdit(this);
     text_->setGeometry(15, 40, 370, 170);
     text_->setReadOnly(true);

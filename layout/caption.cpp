@@ -31,6 +31,11 @@ QSize chrome(QWidget* w) {
     return w->size() - r.size();
 }
 
+// A translation may mark where a long word can be hyphenated with a soft hyphen (U+00AD):
+// it shows as "-" where a line ends at it, and not at all elsewhere.
+const QChar SOFT_HYPHEN(0x00AD);
+QString plain(QString text) { return text.remove(SOFT_HYPHEN); }
+
 // The text broken into lines no wider than width; empty when a word alone is wider.
 QStringList wrapped(const QString& text, const QFont& font, QPaintDevice* device, int width) {
     QStringList lines;
@@ -42,8 +47,10 @@ QStringList wrapped(const QString& text, const QFont& font, QPaintDevice* device
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
-            if (line.naturalTextWidth() > width) return {};
-            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+            QString text = paragraph.mid(line.textStart(), line.textLength()).trimmed();
+            text = text.endsWith(SOFT_HYPHEN) ? plain(text) + QLatin1Char('-') : plain(text);
+            if (line.naturalTextWidth() > width || QFontMetrics(font, device).horizontalAdvance(text) > width) return {};
+            lines << text;
         }
         layout.endLayout();
     }
@@ -60,7 +67,7 @@ QSize drawnSize(const QStringList& lines, const QFontMetrics& m) {
 // gets their size.
 QStringList layOut(const QString& text, const QFont& font, QWidget* device, QSize area, QSize* need = nullptr) {
     const QFontMetrics m(font, device);
-    QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList lines = plain(text).split(QLatin1Char('\n'));
     if (drawnSize(lines, m).width() > area.width()) lines = wrapped(text, font, device, area.width());
     if (lines.isEmpty()) return {};
     const QSize size = drawnSize(lines, m);
@@ -72,12 +79,15 @@ QStringList layOut(const QString& text, const QFont& font, QWidget* device, QSiz
 void show(QWidget* w, const QStringList& lines, const QString& full, bool elided) {
     const QString shown = lines.join(QLatin1Char('\n'));
     if (auto* l = qobject_cast<QLabel*>(w)) {
-        l->setWordWrap(false);
-        l->setText(shown);
+        // Broken only where the label would break it itself: it keeps the text as given.
+        const bool ownWrap = !elided && lines.size() > 1 && !shown.contains(QLatin1Char('-')) &&
+                             lines.join(QLatin1Char(' ')).simplified() == plain(full).simplified();
+        l->setWordWrap(ownWrap);
+        l->setText(ownWrap ? plain(full) : shown);
     } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         b->setText(shown);
     }
-    w->setToolTip(elided ? full : QString());
+    w->setToolTip(elided ? plain(full) : QString());
 }
 } // namespace
 
@@ -104,7 +114,7 @@ void setDesignedGeometry(QWidget* w, const QRect& geometry) {
 }
 
 int captionWidth(const QString& text, const QFont& font) {
-    return drawnSize(text.split(QLatin1Char('\n')), QFontMetrics(legibleFont(font))).width();
+    return drawnSize(plain(text).split(QLatin1Char('\n')), QFontMetrics(legibleFont(font))).width();
 }
 
 namespace {
@@ -141,7 +151,7 @@ void fitIn(QWidget* w, const QString& text, const QFont& designed, const QRect& 
     const QSize area = home.size() - frame;
     const int rows = std::max(1, area.height() / std::max(1, drawnSize({text.left(1)}, m).height()));
     QStringList all = wrapped(text, font, w, area.width());
-    if (all.isEmpty()) all = QStringList{text.simplified()};
+    if (all.isEmpty()) all = QStringList{plain(text).simplified()};
     const int n = std::min(rows, int(all.size()));
     QStringList kept = all.mid(0, n - 1);
     QString last = m.elidedText(all.mid(n - 1).join(QLatin1Char(' ')), Qt::ElideRight, area.width());

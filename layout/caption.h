@@ -5,6 +5,7 @@
 //   1. wraps onto more lines where the widget has the height,
 //   2. else lets the widget grow inside the room its place on the window leaves it,
 //   3. else is elided with an ellipsis, the whole text shown as its tooltip.
+// A translation may mark hyphenation points of long words with soft hyphens (U+00AD).
 // The widget's designed geometry is kept, so a later, shorter text gets it back.
 // GUI thread only.
 #include "core/appglobals.h"

@@ -110,6 +110,13 @@ private slots:
         // Up: the window's socket listens, and the set-up page has looked for boxes.
         const QString socket = home.runtime() + "/VE RED Ivevor.sock";
         QVERIFY(childeditor::waitFor([&] { return QFileInfo::exists(socket); }, 20000));
+        const QString log = home.settingsDir() + "/Lumaweave_Log.txt";
+        auto logged = [&] {
+            QFile f(log);
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains("START SOFTWARE");
+        };
+        // In debug mode the window is up once its banner is in the log.
+        if (debugMode == "1") QVERIFY(childeditor::waitFor(logged, 20000));
         QTest::qWait(1500);
         QVERIFY(p.state() == QProcess::Running);
         childeditor::stop(p);
@@ -120,13 +127,7 @@ private slots:
             QVERIFY2(err.isEmpty(), err.constData());
         else
             QVERIFY2(QString::fromLocal8Bit(err).contains(console) && !err.contains("Debug:"), err.constData());
-        const QString log = home.settingsDir() + "/Lumaweave_Log.txt";
         QCOMPARE(QFileInfo::exists(log), debugMode == "1");
-        if (debugMode == "1") {
-            QFile f(log);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QVERIFY(f.readAll().contains("START SOFTWARE"));
-        }
     }
 };
 
