@@ -63,7 +63,7 @@ if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$lintian_out
   fail "lintian found errors or warnings in $deb"
 fi
 if [ -s "$lintian_out" ]; then echo "lintian notes:"; sed 's/^/  /' "$lintian_out"; fi
-dpkg-deb -c "$deb" | grep -q '/usr/share/man/man1/Lumaweave.1.gz$' || fail "the package holds no manual page"
+dpkg-deb -c "$deb" | grep '/usr/share/man/man1/Lumaweave.1.gz$' >/dev/null || fail "the package holds no manual page"
 
 echo "-- the unpacked package starts and finds its pictures and translations"
 # shot NAME EXECUTABLE: starts the editor on the virtual rig in German with a home of its
