@@ -339,6 +339,10 @@ Clockwise</source>
         <source>Close</source>
         <translation>关闭</translation>
     </message>
+    <message>
+        <source>Lumaweave %1 is free software: GNU General Public License, version 3 or later. No warranty.</source>
+        <translation>Lumaweave %1 是自由软件：GNU 通用公共许可证第 3 版或更高版本。不提供任何担保。</translation>
+    </message>
 </context>
 <context>
     <name>messagecloseapp</name>

@@ -195,13 +195,13 @@ des Vaultcase 350P an den Controller an.</translation>
     </message>
     <message>
         <source>Clockwise</source>
-        <translation>Im Uhrzeigersinn</translation>
+        <translation>Im Uhr­zeiger­sinn</translation>
     </message>
     <message>
         <source>  Counter
 Clockwise</source>
         <translation>Gegen den
-Uhrzeigersinn</translation>
+Uhr­zeiger­sinn</translation>
     </message>
     <message>
         <source>Rotate +</source>
@@ -339,6 +339,10 @@ Uhrzeigersinn</translation>
     <message>
         <source>Close</source>
         <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Lumaweave %1 is free software: GNU General Public License, version 3 or later. No warranty.</source>
+        <translation>Lumaweave %1 ist freie Software: GNU General Public License, Version 3 oder später. Ohne Gewährleistung.</translation>
     </message>
 </context>
 <context>

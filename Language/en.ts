@@ -340,6 +340,10 @@ Clockwise</translation>
         <source>Close</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>Lumaweave %1 is free software: GNU General Public License, version 3 or later. No warranty.</source>
+        <translation>Lumaweave %1 is free software: GNU General Public License, version 3 or later. No warranty.</translation>
+    </message>
 </context>
 <context>
     <name>messagecloseapp</name>

@@ -340,6 +340,10 @@ antihorario</translation>
         <source>Close</source>
         <translation>Cerrar</translation>
     </message>
+    <message>
+        <source>Lumaweave %1 is free software: GNU General Public License, version 3 or later. No warranty.</source>
+        <translation>Lumaweave %1 es software libre: GNU General Public License, versión 3 o posterior. Sin garantía.</translation>
+    </message>
 </context>
 <context>
     <name>messagecloseapp</name>

@@ -340,6 +340,10 @@ anti-horaire</translation>
         <source>Close</source>
         <translation>Fermer</translation>
     </message>
+    <message>
+        <source>Lumaweave %1 is free software: GNU General Public License, version 3 or later. No warranty.</source>
+        <translation>Lumaweave %1 est un logiciel libre : GNU General Public License, version 3 ou ultérieure. Sans garantie.</translation>
+    </message>
 </context>
 <context>
     <name>messagecloseapp</name>

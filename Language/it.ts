@@ -340,6 +340,10 @@ antiorario</translation>
         <source>Close</source>
         <translation>Chiudi</translation>
     </message>
+    <message>
+        <source>Lumaweave %1 is free software: GNU General Public License, version 3 or later. No warranty.</source>
+        <translation>Lumaweave %1 è software libero: GNU General Public License, versione 3 o successiva. Senza garanzia.</translation>
+    </message>
 </context>
 <context>
     <name>messagecloseapp</name>

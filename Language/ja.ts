@@ -339,6 +339,10 @@ Clockwise</source>
         <source>Close</source>
         <translation>閉じる</translation>
     </message>
+    <message>
+        <source>Lumaweave %1 is free software: GNU General Public License, version 3 or later. No warranty.</source>
+        <translation>Lumaweave %1 はフリーソフトウェアです：GNU 一般公衆利用許諾書 第 3 版以降。無保証です。</translation>
+    </message>
 </context>
 <context>
     <name>messagecloseapp</name>

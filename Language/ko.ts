@@ -339,6 +339,10 @@ Clockwise</source>
         <source>Close</source>
         <translation>닫기</translation>
     </message>
+    <message>
+        <source>Lumaweave %1 is free software: GNU General Public License, version 3 or later. No warranty.</source>
+        <translation>Lumaweave %1은(는) 자유 소프트웨어입니다: GNU 일반 공중 사용 허가서 버전 3 이상. 보증 없음.</translation>
+    </message>
 </context>
 <context>
     <name>messagecloseapp</name>

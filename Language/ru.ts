@@ -340,6 +340,10 @@ Clockwise</source>
         <source>Close</source>
         <translation>Закрыть</translation>
     </message>
+    <message>
+        <source>Lumaweave %1 is free software: GNU General Public License, version 3 or later. No warranty.</source>
+        <translation>Lumaweave %1 — свободная программа: GNU General Public License версии 3 или более поздней. Без гарантий.</translation>
+    </message>
 </context>
 <context>
     <name>messagecloseapp</name>

@@ -339,6 +339,10 @@ Clockwise</source>
         <source>Close</source>
         <translation>關閉</translation>
     </message>
+    <message>
+        <source>Lumaweave %1 is free software: GNU General Public License, version 3 or later. No warranty.</source>
+        <translation>Lumaweave %1 為自由軟體：GNU 通用公共授權條款第 3 版或更新版本。不提供任何擔保。</translation>
+    </message>
 </context>
 <context>
     <name>messagecloseapp</name>

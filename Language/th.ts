@@ -340,6 +340,10 @@ Clockwise</source>
         <source>Close</source>
         <translation>ปิด</translation>
     </message>
+    <message>
+        <source>Lumaweave %1 is free software: GNU General Public License, version 3 or later. No warranty.</source>
+        <translation>Lumaweave %1 เป็นซอฟต์แวร์เสรี: GNU General Public License รุ่น 3 หรือใหม่กว่า ไม่มีการรับประกัน</translation>
+    </message>
 </context>
 <context>
     <name>messagecloseapp</name>

@@ -3,6 +3,7 @@
 #include "core/appglobals.h"
 #include "app/dialogs.h"
 #include "app/startup.h"
+#include "layout/caption.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -19,9 +20,9 @@ AutoUpdate::AutoUpdate(QWidget* parent) : QWidget(parent) {
     setStyleSheet(QStringLiteral("#AutoUpdate{background-color:rgb(40,40,40);} QLabel{color:white;}"
                                  "QTextEdit{background-color:rgb(60,60,60);color:white;border:none;}"));
     resize(400, 300);
-    heading_ = new QLabel(tr("Update Note:"), this);
+    heading_ = new QLabel(this);
     heading_->setGeometry(15, 10, 370, 25);
-    heading_->setFont(lw::shellFont(10, 12));
+    lw::fitCaption(heading_, tr("Update Note:"), lw::shellFont(10, 12), QRect(15, 4, 370, 35));
     text_ = new QTextEdit(this);
     text_->setGeometry(15, 40, 370, 170);
     text_->setReadOnly(true);
@@ -32,9 +33,10 @@ AutoUpdate::AutoUpdate(QWidget* parent) : QWidget(parent) {
     link_->setOpenExternalLinks(true);
     link_->setTextInteractionFlags(Qt::TextBrowserInteraction);
     link_->hide();
-    close_ = new QPushButton(tr("Close"), this);
+    close_ = new QPushButton(this);
     close_->setObjectName(QStringLiteral("closeNote"));
     close_->setGeometry(305, 255, 80, 30);
+    lw::fitCaption(close_, tr("Close"), lw::shellFont(8, 10), QRect(225, 255, 160, 30));
     close_->setStyleSheet(QLatin1String(lw::STYLE_DIALOG_BUTTON));
     connect(close_, &QPushButton::clicked, this, &AutoUpdate::closeNode);
     connect(check_, &lw::UpdateCheck::showNote, this, &AutoUpdate::showNote);

@@ -6,6 +6,7 @@
 #include "app/companion.h"
 #include "audio/songsync.h"
 #include "app/networklighting.h"
+#include "layout/caption.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -42,17 +43,6 @@ QFont shellFont(int smallSize, int largeSize) {
     f.setPointSize(dpiScale == 1.0 ? smallSize : largeSize);
     f.setWeight(25);
     return f;
-}
-QFont fitFont(QFont font, const QString& text, int width) {
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    auto widest = [&lines](const QFont& f) {
-        const QFontMetrics m(f);
-        int w = 0;
-        for (const QString& line : lines) w = std::max(w, m.horizontalAdvance(line));
-        return w;
-    };
-    while (widest(font) > width && font.pointSizeF() > 5.0) font.setPointSizeF(font.pointSizeF() - 0.5);
-    return font;
 }
 } // namespace lw
 
@@ -131,11 +121,16 @@ messagecloseapp::messagecloseapp(QWidget* parent) : AnswerDialog(parent) {
     retranslate();
 }
 
+void AnswerDialog::setTexts(const QString& question, const QStringList& answers) {
+    // The question may take two lines above the buttons; the buttons share the dialog's width.
+    lw::fitCaption(text_, question, lw::shellFont(10, 12), QRect(10, 35, 280, 60));
+    QList<QWidget*> row;
+    for (int code = 1; code <= answers.size(); ++code) row << button(code);
+    lw::fitRow(row, answers, lw::shellFont(8, 10), QRect(10, 100, 280, 25), 15);
+}
+
 void messagecloseapp::retranslate() {
-    text_->setText(tr("Do you want to save this project?"));
-    button(1)->setText(tr("Yes"));
-    button(2)->setText(tr("No"));
-    button(3)->setText(tr("Cancel"));
+    setTexts(tr("Do you want to save this project?"), {tr("Yes"), tr("No"), tr("Cancel")});
 }
 
 devicechange_view::devicechange_view(QWidget* parent) : AnswerDialog(parent) {
@@ -145,9 +140,7 @@ devicechange_view::devicechange_view(QWidget* parent) : AnswerDialog(parent) {
 }
 
 void devicechange_view::retranslate() {
-    text_->setText(tr("Controller cannot be found."));
-    button(1)->setText(tr("Save"));
-    button(2)->setText(tr("Close"));
+    setTexts(tr("Controller cannot be found."), {tr("Save"), tr("Close")});
 }
 
 // ---- setting_view ------------------------------------------------------------------------
@@ -222,18 +215,14 @@ setting_view::setting_view(QWidget* parent) : QWidget(parent) {
 void setting_view::restyle() {
     for (int i = 0; i < lw::LANGUAGE_COUNT; ++i) {
         languages_[i]->setStyleSheet(QLatin1String(i == language_ ? lw::STYLE_SETTING_CHOSEN : lw::STYLE_SETTING_BUTTON));
-        languages_[i]->setText(tr(lw::LANGUAGES[i].captionKey));
-        languages_[i]->setFont(lw::fitFont(lw::shellFont(8, 10), languages_[i]->text(), 132));
+        lw::fitCaption(languages_[i], tr(lw::LANGUAGES[i].captionKey), lw::shellFont(8, 10));
     }
-    autoUpdate_->setText(tr("Auto Update On"));
-    autoUpdate_->setFont(lw::fitFont(lw::shellFont(8, 10), autoUpdate_->text(), 132));
-    usageReport_->setText(tr("Send usage report"));
-    usageReport_->setFont(lw::fitFont(lw::shellFont(8, 10), usageReport_->text(), 112));
-    audioOffsetText_->setText(tr("Audio offset (ms)"));
-    audioOffsetText_->setFont(lw::fitFont(lw::shellFont(8, 10), audioOffsetText_->text(), 136));
-    sdkServer_->setText(tr("Lighting server"));
-    sdkServer_->setToolTip(tr("Other programs on this PC may list the devices and set their colours"));
-    sdkServer_->setFont(lw::fitFont(lw::shellFont(8, 10), sdkServer_->text(), 112));
+    lw::fitCaption(autoUpdate_, tr("Auto Update On"), lw::shellFont(8, 10));
+    lw::fitCaption(usageReport_, tr("Send usage report"), lw::shellFont(8, 10));
+    lw::fitCaption(audioOffsetText_, tr("Audio offset (ms)"), lw::shellFont(8, 10));
+    lw::fitCaption(sdkServer_, tr("Lighting server"), lw::shellFont(8, 10));
+    if (sdkServer_->toolTip().isEmpty())
+        sdkServer_->setToolTip(tr("Other programs on this PC may list the devices and set their colours"));
 }
 
 void setting_view::setLanguage(int index) {
@@ -280,8 +269,12 @@ help_view::help_view(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < 8; ++i) {
         lines_[i] = new QLabel(this);
         lines_[i]->setGeometry(20, 20 + 40 * i, 560, 30);
-        lines_[i]->setFont(lw::shellFont(10, 12));
     }
+    licence_ = new QLabel(this);
+    licence_->setObjectName(QStringLiteral("licence"));
+    licence_->setGeometry(20, 345, 450, 45);
+    licence_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    licence_->setStyleSheet(QStringLiteral("color: rgb(170, 170, 170);"));
     close_ = new QPushButton(this);
     close_->setObjectName(QStringLiteral("close_btn"));
     close_->setGeometry(500, 355, 80, 30);
@@ -302,8 +295,15 @@ void help_view::retranslate() {
         QT_TR_NOOP("Delete: Remove the color block objects."),
         QT_TR_NOOP("Space: Play the edited lighting effect."),
     };
-    for (int i = 0; i < 8; ++i) lines_[i]->setText(tr(texts[i]));
-    close_->setText(tr("Close"));
+    // A line that is too long for one line takes two, down to the next one.
+    for (int i = 0; i < 8; ++i)
+        lw::fitCaption(lines_[i], tr(texts[i]), lw::shellFont(10, 12), QRect(20, 20 + 40 * i, 560, 38));
+    // The program's licence, below the keys.
+    lw::fitCaption(licence_,
+                   tr("Lumaweave %1 is free software: GNU General Public License, version 3 or later. No warranty.")
+                       .arg(QLatin1String(lw::appVersion)),
+                   lw::shellFont(8, 10));
+    lw::fitCaption(close_, tr("Close"), lw::shellFont(8, 10), QRect(480, 350, 100, 40));
 }
 
 void help_view::slotMenu_help() { setVisible(!isVisible()); }
@@ -325,12 +325,13 @@ Loading_View::Loading_View(QWidget* parent) : QWidget(parent) {
     warning_->setAttribute(Qt::WA_StyledBackground);
     warning_->setStyleSheet(QStringLiteral("#label_Warning{background-color:rgb(70,70,70);} QLabel{color:white;}"));
     warning_->setGeometry(450, 300, 300, 150);
-    auto* text = new QLabel(tr("Can not Find VK BRAWNMEM"), warning_);
-    text->setGeometry(0, 40, 300, 30);
-    text->setAlignment(Qt::AlignCenter);
-    auto* ok = new QPushButton(tr("OK"), warning_);
+    warningText_ = new QLabel(warning_);
+    warningText_->setGeometry(0, 40, 300, 30);
+    warningText_->setAlignment(Qt::AlignCenter);
+    auto* ok = new QPushButton(warning_);
     ok->setObjectName(QStringLiteral("btn_OK"));
     ok->setGeometry(125, 100, 50, 25);
+    ok_ = ok;
     ok->setStyleSheet(QLatin1String(lw::STYLE_DIALOG_BUTTON));
     connect(ok, &QPushButton::clicked, this, &Loading_View::slot_CloseApp);
     warning_->hide();
@@ -344,7 +345,11 @@ Loading_View::Loading_View(QWidget* parent) : QWidget(parent) {
     hide();
 }
 
-void Loading_View::retranslate() { cancel_->setText(tr("Cancel")); }
+void Loading_View::retranslate() {
+    lw::fitCaption(cancel_, tr("Cancel"), lw::shellFont(8, 10), QRect(520, 445, 160, 25));
+    lw::fitCaption(warningText_, tr("Can not Find VK BRAWNMEM"), lw::shellFont(8, 10), QRect(10, 25, 280, 70));
+    lw::fitCaption(ok_, tr("OK"), lw::shellFont(8, 10), QRect(90, 100, 120, 25));
+}
 
 void Loading_View::setCancellable(bool on) { cancel_->setVisible(on); }
 

@@ -22,8 +22,6 @@ extern const char* const STYLE_SETTING_CHOSEN;
 // Font for the shell's texts: "Arial" (a metric-compatible face here), light, at the
 // smaller or larger of a pair of point sizes depending on the screen scale.
 QFont shellFont(int smallSize, int largeSize);
-// The font made smaller (down to 5 points) until every line of text fits in width pixels.
-QFont fitFont(QFont font, const QString& text, int width);
 } // namespace lw
 
 class main_menu : public QWidget {
@@ -56,6 +54,8 @@ public slots:
 
 protected:
     QPushButton* addButton(int code, int x);
+    // The question and the answers' captions (answer codes 1, 2, ...), by the caption rule.
+    void setTexts(const QString& question, const QStringList& answers);
     QLabel* text_;
 };
 
@@ -125,6 +125,7 @@ public slots:
 
 private:
     QLabel* lines_[8];
+    QLabel* licence_;
     QPushButton* close_;
 };
 
@@ -157,6 +158,8 @@ private:
     QProgressBar* progress_;
     QPushButton* cancel_;
     QWidget* warning_;
+    QLabel* warningText_;
+    QPushButton* ok_;
     int angle_ = 0;
 };
 

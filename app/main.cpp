@@ -2,6 +2,8 @@
 #include "core/appglobals.h"
 #include "app/playerhandover.h"
 #include "app/vkrgblightplayer.h"
+#include "core/logfile.h"
+#include "devices/commandline.h"
 #include "devices/devicesetup.h"
 #include "devices/power.h"
 #include "platform/singleinstance.h"
@@ -11,7 +13,20 @@
 #include <QDebug>
 #include <QScreen>
 
+#include <cstdio>
+
 int main(int argc, char* argv[]) {
+    // The command line first: help, the version and a refused option answer without a
+    // display and before any window.
+    const lw::StartOptions options = lw::parseCommandLine(lw::rawArguments(argc, argv));
+    if (options.exit) {
+        std::fputs(options.out.toLocal8Bit().constData(), stdout);
+        std::fputs(options.error.toLocal8Bit().constData(), stderr);
+        return options.exitCode;
+    }
+    // Diagnostics stay off the console; debug mode sends them to the log file.
+    lw::installConsoleHandler();
+
     lw::LightProject::instance(); // the zero-filled project model, alive until the process ends
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "layout/caption.h"
 
 #include "app/networklighting.h"
 
@@ -83,7 +84,11 @@ constexpr int PLAY_GROUP_WIDTH = 220;
 constexpr int TRACK_LEFT = 182; // the name list's width: the ruler and the tracks start here
 
 // Languages whose panel labels run long use the smaller point sizes.
-bool longLabels(int language) { return language == 3 || language >= 5; }
+// The file buttons at the top of the tool panel: 40 x 40 in one row as designed.
+constexpr int FILE_BUTTONS = 4;
+constexpr int PANEL_LEFT = 5, PANEL_RIGHT = 180, FILE_TOP = 45, FILE_SIZE = 40, FILE_GAP = 5;
+// What a panel button's frame and a little air take from its width.
+constexpr int BUTTON_CHROME = 6;
 
 using lw::imagePath;
 
@@ -370,24 +375,26 @@ void MainWindow::initToolPanel() {
     templateText_->setAlignment(Qt::AlignCenter);
     featuresText_ = new QLabel(this);
     featuresText_->setObjectName(QStringLiteral("featurestext"));
-    featuresText_->setGeometry(0, 375, 180, 15);
+    featuresText_->setGeometry(0, 377, 180, 16);
     featuresText_->setAlignment(Qt::AlignCenter);
     for (QLabel* l : {templateText_, featuresText_}) l->setStyleSheet(QStringLiteral("color: rgb(200, 200, 200);"));
 
-    auto grid = [this](const PanelEntry* entries, int count, int top, QList<QLabel*>& labels) {
+    // bottom: where the last row's captions must end (the heading below, or the next button).
+    auto grid = [this](const PanelEntry* entries, int count, int top, int bottom, QList<QLabel*>& labels) {
         for (int i = 0; i < count; ++i) {
-            const int x = 15 + 55 * (i % 3), y = top + 78 * (i / 3);
+            const int x = 12 + 58 * (i % 3), y = top + 78 * (i / 3);
             QPushButton* b = panelButton(entries[i].name, QRect(x, y, 40, 40));
             setButtonImage(b, QLatin1String(entries[i].image));
             auto* label = new QLabel(this);
-            label->setGeometry(x - 8, y + 41, 56, 32);
+            // Down to the next row's buttons or the heading below, two lines of text.
+            label->setGeometry(x - 9, y + 41, 58, i < 3 ? 36 : std::min(36, bottom - (y + 41)));
             label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             label->setStyleSheet(QStringLiteral("color: rgb(200, 200, 200);"));
             labels << label;
         }
     };
-    grid(TEMPLATE_BUTTONS, 6, 230, effectLabels_);
-    grid(FUNCTION_BUTTONS, 6, 395, functionLabels_);
+    grid(TEMPLATE_BUTTONS, 6, 230, 376, effectLabels_);
+    grid(FUNCTION_BUTTONS, 6, 398, 551, functionLabels_);
     // The effect buttons run the timeline's templates on the current row.
     const std::pair<const char*, void (TimeBar::*)()> effects[] = {
         {"wavebtn", &TimeBar::set_wave_block},     {"pulsebtn", &TimeBar::set_pulse_block},
@@ -414,7 +421,7 @@ void MainWindow::initToolPanel() {
     timelineText_->setStyleSheet(QStringLiteral("color: rgb(200, 200, 200);"));
     blocktime_ = new QComboBox(playGroup_);
     blocktime_->setObjectName(QStringLiteral("blocktime"));
-    blocktime_->setGeometry(122, 0, 65, 25);
+    blocktime_->setGeometry(122, 0, 80, 25); // "1.0(s)" whole at the legible size
     blocktime_->setFocusPolicy(Qt::NoFocus);
     for (const char* t : BLOCK_TIMES) blocktime_->addItem(QLatin1String(t));
     blocktime_->setCurrentIndex(lw::BLOCK_TIME_START_INDEX);
@@ -422,29 +429,47 @@ void MainWindow::initToolPanel() {
 }
 
 void MainWindow::applyPanelTexts() {
-    const bool small = longLabels(language_);
-    const QFont button = lw::shellFont(small ? 6 : 8, small ? 8 : 10);
+    const QFont button = lw::shellFont(8, 10);
     const QFont label = lw::shellFont(6, 8);
     const struct {
         const char* name;
         const char* key;
     } buttons[] = {{"newbtn", QT_TR_NOOP("Return")}, {"openbtn", QT_TR_NOOP("Open")}, {"savebtn", QT_TR_NOOP("Save")},
                    {"helpbtn", QT_TR_NOOP("Help")}, {"musicbtn", QT_TR_NOOP("Music")}};
-    for (const auto& b : buttons)
-        if (auto* w = findChild<QPushButton*>(QLatin1String(b.name))) {
-            w->setText(tr(b.key));
-            w->setFont(lw::fitFont(button, w->text(), 37));
-        }
-    templateText_->setText(tr("Templates"));
-    featuresText_->setText(tr("Functions"));
-    timelineText_->setText(tr("Timeline"));
-    for (int i = 0; i < 6; ++i) {
-        effectLabels_[i]->setText(tr(TEMPLATE_BUTTONS[i].label));
-        functionLabels_[i]->setText(tr(FUNCTION_BUTTONS[i].label));
-        effectLabels_[i]->setFont(lw::fitFont(label, effectLabels_[i]->text(), 55));
-        functionLabels_[i]->setFont(lw::fitFont(label, functionLabels_[i]->text(), 55));
+    // The file buttons keep their 40 x 40 squares while their captions fit; otherwise they
+    // take the row's width as their captions need it, or two rows of two.
+    int need[FILE_BUTTONS], total = 0;
+    bool fit = true;
+    for (int i = 0; i < FILE_BUTTONS; ++i) {
+        need[i] = std::max(FILE_SIZE, lw::captionWidth(tr(buttons[i].key), button) + BUTTON_CHROME);
+        fit = fit && need[i] == FILE_SIZE;
+        total += need[i];
     }
-    for (QLabel* l : {templateText_, featuresText_, timelineText_}) l->setFont(label);
+    const int rowWidth = PANEL_RIGHT - PANEL_LEFT - (FILE_BUTTONS - 1) * FILE_GAP;
+    const int spare = fit || total > rowWidth ? 0 : (rowWidth - total) / FILE_BUTTONS;
+    for (int i = 0, x = PANEL_LEFT; i < FILE_BUTTONS; ++i) {
+        QRect r(x, FILE_TOP, need[i] + spare, FILE_SIZE);
+        if (fit) r.setWidth(FILE_SIZE);
+        if (total > rowWidth) { // two rows of two
+            const int half = (PANEL_RIGHT - PANEL_LEFT - FILE_GAP) / 2;
+            r = QRect(PANEL_LEFT + (i % 2) * (half + FILE_GAP), FILE_TOP + (i / 2) * (FILE_SIZE + FILE_GAP), half, FILE_SIZE);
+        }
+        x = r.right() + 1 + FILE_GAP;
+        auto* w = findChild<QPushButton*>(QLatin1String(buttons[i].name));
+        lw::setDesignedGeometry(w, r);
+        lw::fitCaption(w, tr(buttons[i].key), button);
+    }
+    if (auto* music = findChild<QPushButton*>(QStringLiteral("musicbtn")))
+        lw::fitCaption(music, tr(buttons[FILE_BUTTONS].key), button);
+    // The headings may stand taller for scripts whose letters need it.
+    lw::fitCaption(templateText_, tr("Templates"), label, QRect(0, 203, 180, 26));
+    lw::fitCaption(featuresText_, tr("Functions"), label, QRect(0, 376, 180, 22));
+    // "Timeline" may take the room left of the block-length selector.
+    lw::fitCaption(timelineText_, tr("Timeline"), label, QRect(40, 0, 80, 25));
+    for (int i = 0; i < 6; ++i) {
+        lw::fitCaption(effectLabels_[i], tr(TEMPLATE_BUTTONS[i].label), label);
+        lw::fitCaption(functionLabels_[i], tr(FUNCTION_BUTTONS[i].label), label);
+    }
 }
 
 // ---- the palette and the function buttons ---------------------------------------------------
@@ -484,8 +509,7 @@ void MainWindow::initPalette() {
     colourChangeText_->setWordWrap(true);
     colourChangeText_->setStyleSheet(QStringLiteral("color: rgb(200, 200, 200);"));
     auto relabel = [this] {
-        colourChangeText_->setText(tr("Color Change"));
-        colourChangeText_->setFont(lw::fitFont(lw::shellFont(6, 8), colourChangeText_->text(), 115));
+        lw::fitCaption(colourChangeText_, tr("Color Change"), lw::shellFont(6, 8));
     };
     relabel();
     connect(this, &MainWindow::send_resetlanguage, colourChangeText_, relabel);

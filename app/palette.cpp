@@ -1,4 +1,5 @@
 #include "app/palette.h"
+#include "layout/caption.h"
 
 #include "core/appglobals.h"
 #include "app/dialogs.h"
@@ -167,9 +168,11 @@ PaletteWidget::PaletteWidget(QWidget* parent, const QString& iniPath)
                                  &PaletteWidget::bsliderValue};
     for (int i = 0; i < 3; ++i) {
         const int y = 170 + 30 * i;
-        letters_[size_t(i)] = new QLabel(QLatin1String(letters[i]), this);
+        letters_[size_t(i)] = new QLabel(this);
         letters_[size_t(i)]->setGeometry(5, y, 15, 15);
         letters_[size_t(i)]->setStyleSheet(QLatin1String(TEXT_STYLE));
+        // The letter may stand a little taller than its slider.
+        lw::fitCaption(letters_[size_t(i)], QLatin1String(letters[i]), paletteFont(), QRect(3, y - 5, 20, 25));
         QSlider* s = new QSlider(Qt::Horizontal, this);
         s->setObjectName(QStringLiteral("slider%1").arg(letters[i]));
         s->setGeometry(25, y, 110, 15);
@@ -464,10 +467,9 @@ void PaletteWidget::store() {
 }
 
 void PaletteWidget::resetlanguage() {
-    customLabel_->setText(tr("Custom Color"));
-    fill_->setText(tr("Select All"));
-    customLabel_->setFont(lw::fitFont(paletteFont(), customLabel_->text(), customLabel_->width()));
-    fill_->setFont(lw::fitFont(paletteFont(), fill_->text(), fill_->width() - 8));
+    // Two lines for a long caption where the palette leaves the height.
+    lw::fitCaption(customLabel_, tr("Custom Color"), paletteFont(), QRect(5, 357, 157, 38));
+    lw::fitCaption(fill_, tr("Select All"), paletteFont(), QRect(30, 324, 184, 32));
 }
 
 // ---- Palette_draw_rect -----------------------------------------------------------------------

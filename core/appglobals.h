@@ -8,6 +8,8 @@ class QSettings;
 namespace lw {
 
 extern double dpiScale;          // logical dots per inch of the primary screen / 96
+// The smallest text the window draws, in pixels at scale 1 (times dpiScale on other screens).
+constexpr int MIN_CAPTION_PIXELS = 11;
 extern const char* const appVersion; // "1.0.4"
 extern const char* const appCode;    // "Mj403"
 extern bool isStartAutoUpdate;   // true at start; the settings dialog may flip it

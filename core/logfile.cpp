@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 
 namespace lw {
@@ -33,7 +34,15 @@ const char* labelOf(QtMsgType type) {
     return "";
 }
 
+void toConsole(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (!reachesConsole(type)) return;
+    const QByteArray line = qFormatLogMessage(type, context, message).toLocal8Bit();
+    std::fprintf(stderr, "%s\n", line.constData());
+    std::fflush(stderr);
+}
+
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    toConsole(type, context, message);
     std::lock_guard<std::mutex> lock(logMutex());
     const QString line =
         formatLogLine(type, context.file, context.line, message, QDateTime::currentDateTime());
@@ -80,5 +89,11 @@ void switchDebugModeOn(const QString& logPath) {
 }
 
 bool debugModeIsOn() { return handlerInstalled; }
+
+bool reachesConsole(QtMsgType type) { return type != QtDebugMsg && type != QtInfoMsg; }
+
+void installConsoleHandler() {
+    if (!handlerInstalled) qInstallMessageHandler(toConsole);
+}
 
 } // namespace lw

@@ -17,4 +17,12 @@ void installLogHandler(const QString& path);
 void switchDebugModeOn(const QString& logPath);
 bool debugModeIsOn();
 
+// The console of a normal run: warnings and errors a user must see reach the standard error,
+// debug and info lines (the diagnostics of debug mode) do not. Installed by the program's
+// entry before anything logs; switching debug mode on replaces it with the log file's
+// handler, which still passes warnings and errors on to the console.
+void installConsoleHandler();
+// True for the kinds of message that reach the console.
+bool reachesConsole(QtMsgType type);
+
 } // namespace lw

@@ -64,7 +64,11 @@ constexpr QRect SUB_LIST(820, 20, 285, 180);
 // Buttons, the keyboard and the memory modules.
 constexpr QRect DONE_BUTTON(950, 610, 100, 40);
 constexpr QRect SCAN_BUTTON(900, 640, 70, 30);
-constexpr QRect REAL_HARDWARE_BUTTON(20, 700, 200, 32);
+// "Use real hardware" (shown with the virtual rig) stands apart from the keyboard's picture and
+// check box at the bottom left, right of the permission notice (which the rig never shows);
+// a long caption may take two lines in its room.
+constexpr QRect REAL_HARDWARE_BUTTON(1055, 720, 140, 32);
+constexpr QRect REAL_HARDWARE_ROOM(1055, 712, 140, 56);
 constexpr QRect KEYBOARD_PICTURE(50, 665, 120, 120);
 constexpr QRect KEYBOARD_CHECK(20, 715, 15, 15);
 inline QRect memoryPicture(int shown) {

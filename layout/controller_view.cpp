@@ -1,4 +1,5 @@
 #include "layout/controller_view.h"
+#include "layout/caption.h"
 
 #include "core/appglobals.h"
 #include "devices/memorylighting.h"
@@ -123,7 +124,6 @@ Controller_view::Controller_view(std::unique_ptr<ControllerDiscovery> discovery,
     done_ = new QPushButton(this);
     done_->setObjectName(QStringLiteral("done_btn"));
     done_->setGeometry(cfg::DONE_BUTTON);
-    done_->setFont(arial(18));
     done_->setStyleSheet(QString::fromLatin1(kDoneStyle));
     connect(done_, &QPushButton::clicked, this, &Controller_view::setting_complete);
     connect(done_, &QPushButton::clicked, this, &Controller_view::button_status);
@@ -147,7 +147,6 @@ Controller_view::Controller_view(std::unique_ptr<ControllerDiscovery> discovery,
     hint_->setGeometry(290, 18, 510, 56);
     hint_->setWordWrap(true);
     hint_->setStyleSheet(QStringLiteral("color: rgb(190, 190, 195);"));
-    hint_->setFont(arial(11, true));
     hint_->hide();
 
     permissionLine_ = new QLabel(this);
@@ -591,8 +590,7 @@ void Controller_view::buildPanels() {
             name->setGeometry(r.x(), r.y() + 60, 80, 20);
             name->setAlignment(Qt::AlignCenter);
             name->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-            name->setFont(arial(7));
-            name->setText(name->fontMetrics().elidedText(list.at(k), Qt::ElideRight, 78));
+            lw::fitCaption(name, list.at(k), arial(7));
             name->setAttribute(Qt::WA_TransparentForMouseEvents);
         }
         area->setWidget(content);
@@ -622,7 +620,6 @@ void Controller_view::buildSubLists() {
         subListTitles_[s] = new QLabel(list);
         subListTitles_[s]->setGeometry(10, 4, 230, 22);
         subListTitles_[s]->setStyleSheet(QStringLiteral("color: white;"));
-        subListTitles_[s]->setFont(arial(10));
         auto* close = new QPushButton(QStringLiteral("\u2715"), list);
         close->setObjectName(QStringLiteral("close_list"));
         close->setGeometry(cfg::SUB_LIST.width() - 28, 4, 22, 22);
@@ -652,7 +649,6 @@ void Controller_view::buildSubLists() {
             subPartLabels_[s][i]->setGeometry(10 + i * 130, 134, 130, 40);
             subPartLabels_[s][i]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             subPartLabels_[s][i]->setStyleSheet(QStringLiteral("color: white;"));
-            subPartLabels_[s][i]->setFont(arial(8));
         }
         list->hide();
         subLists_[s] = list;
@@ -686,9 +682,10 @@ void Controller_view::refreshSubList() {
         subParts_[s][i]->setToolTip(parts[i].name);
         subParts_[s][i]->setEnabled(parts[i].position > 0);
         const QString name = dx ? timelineName(parts[i].code, true) : parts[i].name;
-        subPartLabels_[s][i]->setText(tr("%1\nplaced: %2").arg(name).arg(parts[i].placed));
+        lw::fitCaption(subPartLabels_[s][i], tr("%1\nplaced: %2").arg(name).arg(parts[i].placed), arial(8));
     }
-    subListTitles_[s]->setText(dx ? QString::fromLatin1(COMPOSITE_DX) : QString::fromLatin1(COMPOSITE_CASE));
+    lw::fitCaption(subListTitles_[s], dx ? QString::fromLatin1(COMPOSITE_DX) : QString::fromLatin1(COMPOSITE_CASE),
+                   arial(10));
 }
 
 void Controller_view::choose_device_num() {
@@ -871,7 +868,7 @@ void Controller_view::setting_complete() {
     case SetupOutcome::CaseIncomplete:
     case SetupOutcome::BothIncomplete:
         pairOutcome_ = outcome;
-        pairText_->setText(pairWarningText());
+        lw::fitCaption(pairText_, pairWarningText(), arial(11), QRect(10, 66, 380, 90));
         pairWarning_->show();
         pairWarning_->raise();
         return;
@@ -911,15 +908,17 @@ void Controller_view::button_status() {
 }
 
 void Controller_view::retranslate() {
-    done_->setText(tr("Done"));
-    realHardware_->setText(tr("Use real hardware"));
-    permissionRescan_->setText(tr("Rescan"));
-    hint_->setText(tr("Choose a controller on the left and click one of its ports: the port lights up red. "
-                      "Then drag a device picture onto the port; drag it off the port to empty it."));
+    lw::fitCaption(done_, tr("Done"), arial(18), QRect(920, 596, 160, 68));
+    lw::fitCaption(realHardware_, tr("Use real hardware"), arial(10), cfg::REAL_HARDWARE_ROOM);
+    lw::fitCaption(permissionRescan_, tr("Rescan"), arial(10), QRect(1055, 674, 140, 40));
+    lw::fitCaption(hint_,
+                   tr("Choose a controller on the left and click one of its ports: the port lights up red. "
+                      "Then drag a device picture onto the port; drag it off the port to empty it."),
+                   arial(11, true), QRect(290, 6, 510, 82));
     showWarning(warning_kind_);
     warning_->retranslate();
     updatePermissionNotice();
-    if (pairWarning_->isVisible()) pairText_->setText(pairWarningText());
+    if (pairWarning_->isVisible()) lw::fitCaption(pairText_, pairWarningText(), arial(11), QRect(10, 66, 380, 90));
     if (dxListOpen_ || caseListOpen_) refreshSubList();
 }
 

@@ -1,4 +1,5 @@
 #include "layout/warning_view.h"
+#include "layout/caption.h"
 
 #include "core/appglobals.h"
 
@@ -55,13 +56,11 @@ warning_view::warning_view(QWidget* parent) : QWidget(parent) {
     rescan_ = new QPushButton(this);
     rescan_->setObjectName(QStringLiteral("rescan_btn"));
     rescan_->setStyleSheet(QString::fromLatin1(kButtonStyle));
-    rescan_->setFont(panelFont(12));
     connect(rescan_, &QPushButton::clicked, this, &warning_view::rescan_signal);
 
     virtualRig_ = new QPushButton(this);
     virtualRig_->setObjectName(QStringLiteral("virtual_rig_btn"));
     virtualRig_->setStyleSheet(QString::fromLatin1(kButtonStyle));
-    virtualRig_->setFont(panelFont(12));
     connect(virtualRig_, &QPushButton::clicked, this, &warning_view::virtual_rig_signal);
 
     retranslate();
@@ -69,8 +68,7 @@ warning_view::warning_view(QWidget* parent) : QWidget(parent) {
 }
 
 void warning_view::retranslate() {
-    rescan_->setText(tr("Rescan"));
-    virtualRig_->setText(tr("Continue with the virtual rig"));
+    layOut(); // the buttons' captions, fitted to the panel
     virtualRig_->setToolTip(tr("Set up and paint a show on emulated controllers, without hardware."));
 }
 
@@ -109,6 +107,14 @@ void warning_view::layOut() {
     const int rescanW = 120, rigW = 240, gap = 20;
     const int total = rig ? rescanW + gap + rigW : rescanW;
     const int x = (w - total) / 2;
-    rescan_->setGeometry(x, h - 60, rescanW, 36);
-    virtualRig_->setGeometry(x + rescanW + gap, h - 60, rigW, 36);
+    lw::setDesignedGeometry(rescan_, QRect(x, h - 60, rescanW, 36));
+    lw::setDesignedGeometry(virtualRig_, QRect(x + rescanW + gap, h - 60, rigW, 36));
+    // Captions longer than the designed buttons widen them across the panel.
+    QList<QWidget*> row{rescan_};
+    QStringList texts{tr("Rescan")};
+    if (rig) {
+        row << virtualRig_;
+        texts << tr("Continue with the virtual rig");
+    }
+    lw::fitRow(row, texts, panelFont(12), QRect(10, h - 60, w - 20, 36), gap);
 }

@@ -3,8 +3,9 @@
 #   packaging/check-install.sh BUILD_DIR
 # 1. `cmake --install` into a temporary prefix gives the expected layout;
 # 2. desktop-file-validate and appstreamcli validate accept the installed files;
-# 3. cpack builds lumaweave_<version>_amd64.deb; lintian finds no error (warnings listed);
-# 4. the package unpacked with dpkg -x starts offscreen and paints the set-up page with
+# 3. the manual page renders with man and no warning from groff;
+# 4. cpack builds lumaweave_<version>_amd64.deb; lintian finds no error and no warning;
+# 5. the package unpacked with dpkg -x starts offscreen and paints the set-up page with
 #    its pictures and translations exactly as the build-folder start does; without its
 #    pictures, or without its translations, the page differs.
 set -euo pipefail
@@ -25,6 +26,7 @@ expected=(
   share/applications/lumaweave.desktop
   share/metainfo/org.lumaweave.Lumaweave.metainfo.xml
   share/doc/lumaweave/copyright share/doc/lumaweave/changelog.gz
+  share/man/man1/Lumaweave.1.gz
 )
 for size in 16 24 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/lumaweave.png"); done
 for f in "${expected[@]}"; do [ -s "$prefix/$f" ] || fail "missing from the install tree: $f"; done
@@ -38,6 +40,16 @@ echo "-- desktop entry and metainfo"
 desktop-file-validate "$prefix/share/applications/lumaweave.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/org.lumaweave.Lumaweave.metainfo.xml"
 
+echo "-- manual page"
+page="$prefix/share/man/man1/Lumaweave.1.gz"
+warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)"
+[ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
+rendered="$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null)"
+for section in NAME SYNOPSIS OPTIONS FILES ENVIRONMENT "DEVICE ACCESS"; do
+  grep -q "^$section" <<<"$rendered" || fail "the manual page renders without its $section section"
+done
+grep -q -- '--virtual-rig' <<<"$rendered" || fail "the manual page does not name --virtual-rig"
+
 echo "-- Debian package"
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
 deb="$build/lumaweave_${version}_amd64.deb"
@@ -46,11 +58,12 @@ rm -f "$deb"
 [ -s "$deb" ] || fail "cpack made no $deb"
 dpkg-deb -f "$deb" Depends | grep -q libqt5widgets5 || fail "the package declares no Qt dependency"
 lintian_out="$scratch/lintian.txt"
-if ! lintian --fail-on error --tag-display-limit 0 "$deb" >"$lintian_out" 2>&1; then
+if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$lintian_out" 2>&1; then
   cat "$lintian_out"
-  fail "lintian found errors in $deb"
+  fail "lintian found errors or warnings in $deb"
 fi
-if [ -s "$lintian_out" ]; then echo "lintian warnings:"; sed 's/^/  /' "$lintian_out"; fi
+if [ -s "$lintian_out" ]; then echo "lintian notes:"; sed 's/^/  /' "$lintian_out"; fi
+dpkg-deb -c "$deb" | grep '/usr/share/man/man1/Lumaweave.1.gz$' >/dev/null || fail "the package holds no manual page"
 
 echo "-- the unpacked package starts and finds its pictures and translations"
 # shot NAME EXECUTABLE: starts the editor on the virtual rig in German with a home of its

@@ -226,8 +226,10 @@ Offer waitForOffer() {
 }
 
 bool fail(const char* threadName, const QString& why) {
+    // A notice for the log, not the console: playback goes on, and most machines without a
+    // desktop session have no RealtimeKit.
     if (!failureLogged.exchange(true))
-        qWarning().noquote() << QStringLiteral(
+        qInfo().noquote() << QStringLiteral(
                                     "Real-time scheduling not granted to the %1 thread: %2; playback "
                                     "runs at normal priority with short time slices")
                                     .arg(QString::fromUtf8(threadName), why);

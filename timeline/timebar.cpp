@@ -1,5 +1,6 @@
 #include "timeline/timebar.h"
 
+#include "core/appglobals.h"
 #include "playback/cmd_compute.h"
 #include <QLabel>
 #include <QMouseEvent>
@@ -17,6 +18,7 @@ const QColor TRACK(40, 40, 40);
 const QColor SEPARATOR(100, 100, 100);
 const QColor MOTION_MARK(255, 255, 255, 125);
 constexpr qint64 DISPLAY_FRAME_MS = 16; // the preview reaches the canvas at most this often
+constexpr int DURATION_W = 32, DURATION_H = 14; // the length tag of a block being resized
 
 QLabel* makeLabel(QWidget* parent, const char* style, int w, int h) {
     QLabel* l = new QLabel(parent);
@@ -36,9 +38,12 @@ TimeBar::TimeBar(LightProject& project, QWidget* parent)
     guideLine_->hide();
     dropLabel_ = makeLabel(this, "background-color:rgba(255,255,255,75)", 0, ColorBlock::HEIGHT);
     dropLabel_->hide();
-    durationLabel_ = makeLabel(this, "background-color:rgba(80,80,80,127);color:white", 25, 10);
+    // The length of a block being resized, at the foot of its row, legible.
+    durationLabel_ = makeLabel(this, "background-color:rgba(80,80,80,127);color:white", DURATION_W, DURATION_H);
     durationLabel_->setText(QStringLiteral("1.0s"));
-    durationLabel_->setFont(QFont(QStringLiteral("Arial"), 6));
+    QFont small(QStringLiteral("Arial"));
+    small.setPixelSize(qRound(lw::MIN_CAPTION_PIXELS * lw::dpiScale));
+    durationLabel_->setFont(small);
     durationLabel_->hide();
     redLine_ = makeLabel(this, "background-color:red", 1, 10000);
     redLine_->move(editor_.lineX(), 0);
@@ -268,7 +273,7 @@ void TimeBar::move_function(QPoint p, int row, int pressed) {
 
 void TimeBar::showDuration(int x, int width, int row) {
     durationLabel_->setText(durationText(width, project_.zoom.load()));
-    durationLabel_->move(width < 26 ? x : x + width - 25, ROW_HEIGHT * row + 1 + 22);
+    durationLabel_->move(width < DURATION_W + 1 ? x : x + width - DURATION_W, ROW_HEIGHT * (row + 1) - DURATION_H);
     durationLabel_->show();
     durationLabel_->raise();
 }

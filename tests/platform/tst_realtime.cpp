@@ -49,7 +49,7 @@ namespace {
 std::mutex outputMutex;
 
 void childMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type == QtDebugMsg || type == QtInfoMsg) return;
+    if (type == QtDebugMsg) return; // the notices (info) and warnings count
     std::lock_guard<std::mutex> lock(outputMutex);
     std::printf("warning %s\n", qPrintable(text));
     std::fflush(stdout);
