@@ -275,20 +275,21 @@ private slots:
             QTest::qWait(50);
             most = qMax(most, residentBytes(editor.processId()));
         }
-        QVERIFY(waitFor(
-            [&] {
-                takeWhatCame();
-                return closed;
-            },
-            5000));
         qInfo().noquote() << QStringLiteral("resident memory %1 MiB before, at most %2 MiB while %3 MiB were "
                                             "sent in %4 ms")
                                  .arg(before / 1048576.0, 0, 'f', 1)
                                  .arg(most / 1048576.0, 0, 'f', 1)
                                  .arg(sent / 1048576.0, 0, 'f', 1)
                                  .arg(floodMs);
-        QCOMPARE(received, expected);
         QVERIFY2(most - before < 8 * 1024 * 1024, "the editor's memory grew by 8 MB or more");
+        QVERIFY2(waitFor(
+                     [&] {
+                         takeWhatCame();
+                         return closed;
+                     },
+                     5000),
+                 "the editor keeps the connection open");
+        QCOMPARE(received, expected);
         QCOMPARE(editor.state(), QProcess::Running);
     }
 
