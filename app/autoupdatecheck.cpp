@@ -358,11 +358,11 @@ void UpdateCheck::startUpdate(const QUrl& download, bool secure) {
     if (!secure) {
         // An answer over http could have been written by anybody on the way: its address is
         // shown for the user to judge, never kept for the updater, and nothing is started.
-        qWarning().noquote() << "update check: the answer came over http, not https - "
-                             << (settings_.updater.isEmpty() ? QStringLiteral("no updater is set")
-                                                             : "the updater " + settings_.updater +
-                                                                   " is not started")
-                             << "; the note shows the address" << download.toString();
+        const QString what = settings_.updater.isEmpty() ? QStringLiteral("no updater is set")
+                                                          : "the updater " + settings_.updater + " is not started";
+        qWarning().noquote() << QStringLiteral("update check: the answer came over http, not https - %1; the note "
+                                               "shows the address %2")
+                                    .arg(what, download.toString());
         emit showNote(QString(), download, true);
         return;
     }
