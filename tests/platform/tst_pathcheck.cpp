@@ -27,7 +27,8 @@ uint asAnotherUser(const QString& path) {
 bool makeFile(const QString& path, mode_t mode) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write("\x7f" "ELF");
+    f.write("\x7f"
+            "ELF");
     f.close();
     return chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
@@ -126,7 +127,8 @@ private slots:
             QVERIFY2(problem.contains(refused), qPrintable(problem));
             QVERIFY(canonical.isEmpty());
             // As root the file stays root's own, so only the folder can be the reason.
-            if (another == "folder" && geteuid() == 0) QVERIFY2(problem.startsWith("its folder"), qPrintable(problem));
+            if (another == "folder" && geteuid() == 0)
+                QVERIFY2(problem.startsWith("its folder"), qPrintable(problem));
         }
     }
 
