@@ -15,6 +15,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QSaveFile>
 #include <QSettings>
 #include <QRegularExpression>
 #include <QUuid>
@@ -92,30 +93,63 @@ bool compareVersion(const QString& a, const QString& b) {
     return y.patch < x.patch;
 }
 
+bool writeUpdateFile(const QString& dir, const QString& name, const QByteArray& bytes) {
+    // A temporary file beside it, flushed to the disk, then renamed over the old one: a crash
+    // leaves the old file or the new one, never a part.
+    QSaveFile f(dir + "/" + name);
+    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit()) return true;
+    qWarning().noquote() << "update check: cannot write" << f.fileName() << "-" << f.errorString();
+    f.cancelWriting();
+    return false;
+}
+
+QString readVersionFile(const QString& dir) {
+    QFile f(dir + "/Version.txt");
+    if (!f.exists()) return QString();
+    const QString text = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.read(64)).trimmed() : QString();
+    static const QRegularExpression version(QStringLiteral("^\\d{1,9}\\.\\d{1,9}\\.\\d{1,9}$"));
+    if (version.match(text).hasMatch()) return text;
+    qWarning().noquote() << "update check:" << f.fileName() << "holds no version (" << text.left(20)
+                         << ") - the version before is unknown";
+    return QString();
+}
+
+QString uuidIn(const QByteArray& bytes) {
+    const QString text = QString::fromUtf8(bytes);
+    const int open = text.indexOf('{');
+    const int close = open < 0 ? -1 : text.indexOf('}', open);
+    const QString id = close < 0 ? QString() : text.mid(open, close - open + 1);
+    return QUuid::fromString(id).isNull() ? QString() : id;
+}
+
 QString readUUID(const QString& settingsDir, const QString& appDir) {
-    auto idIn = [](const QString& path) {
+    auto read = [](const QString& path) {
         QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return QString();
-        const QString text = QString::fromUtf8(f.read(4096));
-        const int open = text.indexOf('{');
-        const int close = open < 0 ? -1 : text.indexOf('}', open);
-        return close < 0 ? QString() : text.mid(open, close - open + 1);
+        return f.open(QIODevice::ReadOnly) ? f.read(4096) : QByteArray();
     };
     const QString mine = settingsDir + "/UUID.txt";
-    if (QFile::exists(mine)) return idIn(mine);
-    qDebug() << "APPDATA File not find";
+    if (QFile::exists(mine)) {
+        const QString id = uuidIn(read(mine));
+        if (!id.isEmpty()) return id;
+        qWarning().noquote() << "update check:" << mine << "holds no identifier - it is made again";
+    } else {
+        qDebug() << "APPDATA File not find";
+    }
     QDir().mkpath(settingsDir);
     const QString shipped = appDir + "/UUID.txt";
     if (QFile::exists(shipped)) {
-        qDebug() << "file1(UUID.txt) find";
-        QFile::copy(shipped, mine);
-        return idIn(shipped);
+        const QByteArray bytes = read(shipped);
+        const QString id = uuidIn(bytes);
+        if (!id.isEmpty()) {
+            qDebug() << "file1(UUID.txt) find";
+            writeUpdateFile(settingsDir, QStringLiteral("UUID.txt"), bytes);
+            return id;
+        }
+        qWarning().noquote() << "update check:" << shipped << "holds no identifier - not copied";
     }
     qDebug() << "file1(UUID.txt) not find";
     const QString id = QUuid::createUuid().toString(QUuid::WithBraces);
-    QFile f(mine);
-    if (!f.open(QIODevice::WriteOnly) || f.write(id.toUtf8()) != id.size())
-        qWarning().noquote() << "update check: cannot write" << mine;
+    writeUpdateFile(settingsDir, QStringLiteral("UUID.txt"), id.toUtf8());
     return id;
 }
 
@@ -235,17 +269,8 @@ UpdateCheck::UpdateCheck(const QString& settingsDir, const QString& appDir, cons
     QDir().mkpath(settingsDir_);
 }
 
-QString UpdateCheck::readFile(const QString& name) const {
-    QFile f(settingsDir_ + "/" + name);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.read(4096)).trimmed() : QString();
-}
-
 bool UpdateCheck::writeFile(const QString& name, const QString& text) const {
-    QFile f(settingsDir_ + "/" + name);
-    const QByteArray bytes = text.toUtf8();
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size()) return true;
-    qWarning().noquote() << "update check: cannot write" << f.fileName();
-    return false;
+    return writeUpdateFile(settingsDir_, name, text.toUtf8());
 }
 
 void UpdateCheck::removeFile(const QString& name) const {
@@ -263,12 +288,15 @@ void UpdateCheck::getVersion() {
                           << "in Fanpositionini.ini) - nothing is sent";
         return;
     }
-    const QString old =
-        QFile::exists(settingsDir_ + "/Version.txt") ? readFile(QStringLiteral("Version.txt")) : version_;
+    // No file, or one that holds no version: the version before is not known, and no
+    // update is reported as done.
+    const QString kept = readVersionFile(settingsDir_);
+    if (kept.isEmpty()) removeFile(QStringLiteral("Version.txt")); // a damaged one goes
+    const QString old = kept.isEmpty() ? version_ : kept;
     qDebug() << "getVersion---OldVersion:" << version_;
     qDebug() << "checkOldVersion():" << old;
     const QUrl url = onServer(settings_.server, VERSION_PATH);
-    if (compareVersion(version_, old)) {
+    if (!kept.isEmpty() && compareVersion(version_, old)) {
         qDebug() << "Update Success";
         net_.post(url, updateSuccessBody(readUUID(), QLatin1String(appCode), old, version_));
         removeFile(QStringLiteral("VK_update.exe"));
@@ -292,11 +320,13 @@ void UpdateCheck::finishedSlot(QNetworkReply* reply) {
     const QString code = doc.object().value(QLatin1String("Result_Code")).toString();
     const QJsonObject data = doc.object().value(QLatin1String("Data")).toObject();
     const QString version = data.value(QLatin1String("version")).toString();
+    // Only an answer that came over https (redirects never lead from https to http) may start
+    // a program; one over http could have been written by anybody on the way.
+    const bool secure = reply->url().scheme() == QLatin1String("https");
     if (code == QLatin1String("002")) {
         if (compareVersion(version, version_)) {
             qDebug() << "compareVersion Start Update";
-            writeFile(QStringLiteral("Version.txt"), version_);
-            startUpdate(QUrl());
+            startUpdate(QUrl(), secure);
         }
     } else if (code == QLatin1String("001")) {
         if (compareVersion(version, version_)) {
@@ -307,9 +337,7 @@ void UpdateCheck::finishedSlot(QNetworkReply* reply) {
                                      << "is not an http or https address - no update";
                 return;
             }
-            writeFile(QStringLiteral("Version.txt"), version_);
-            writeFile(QStringLiteral("fileUrl.txt"), url.toString());
-            startUpdate(url);
+            startUpdate(url, secure);
         } else {
             emit showNote(data.value(QLatin1String("note")).toString(), QUrl(), false);
         }
@@ -317,9 +345,32 @@ void UpdateCheck::finishedSlot(QNetworkReply* reply) {
     qDebug() << "finishedSlot----------End";
 }
 
-void UpdateCheck::startUpdate(const QUrl& download) {
+void UpdateCheck::startUpdate(const QUrl& download, bool secure) {
     qDebug() << "Start update111";
     const QString parameter = updaterParameter(language_, version_);
+    // The version that runs now, so that the next start of a newer one reports the update as
+    // done; without it no updater starts.
+    if (!writeFile(QStringLiteral("Version.txt"), version_)) {
+        qWarning().noquote() << "update check: the version file cannot be written - no updater is started";
+        emit showNote(QString(), download, true);
+        return;
+    }
+    if (!secure) {
+        // An answer over http could have been written by anybody on the way: its address is
+        // shown for the user to judge, never kept for the updater, and nothing is started.
+        const QString what = settings_.updater.isEmpty() ? QStringLiteral("no updater is set")
+                                                          : "the updater " + settings_.updater + " is not started";
+        qWarning().noquote() << QStringLiteral("update check: the answer came over http, not https - %1; the note "
+                                               "shows the address %2")
+                                    .arg(what, download.toString());
+        emit showNote(QString(), download, true);
+        return;
+    }
+    if (!download.isEmpty() && !writeFile(QStringLiteral("fileUrl.txt"), download.toString())) {
+        qWarning().noquote() << "update check: the download address cannot be kept - no updater is started";
+        emit showNote(QString(), download, true);
+        return;
+    }
     if (settings_.updater.isEmpty()) {
         // No updater here: the user downloads the new version in the browser.
         qInfo().noquote() << "update check: a newer version exists; no" << UPDATER_PROGRAM_KEY << "set"

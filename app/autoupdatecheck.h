@@ -3,7 +3,8 @@
 // unless configured in "Fanpositionini.ini":
 //   /UpdateServer        base address of the update and usage-report server (http or https)
 //   /GeolocationService  address of an IP-geolocation service answering {"country": ...}
-//   /UpdaterProgram      the updater to run when a newer version exists
+//   /UpdaterProgram      the updater to run when a newer version exists; it is started only
+//                        for an answer that came over https
 //   /UsageReport         1 when the user switched the usage report on (settings view)
 // With no server nothing is sent. Every request runs asynchronously with a time-out, a
 // limit on redirects and on the answer's size; a failure only logs. GUI thread only.
@@ -48,8 +49,16 @@ VersionNumber parseVersion(const QString& text);
 // True when b is lower than a.
 bool compareVersion(const QString& a, const QString& b);
 
+// The update files ("UUID.txt", "Version.txt", "fileUrl.txt") are written whole or not at
+// all: a temporary file, flushed, renamed over the old one. False, with a log line, when it
+// could not be done (the old file is then left as it was).
+bool writeUpdateFile(const QString& dir, const QString& name, const QByteArray& bytes);
+// The version in dir/Version.txt ("a.b.c", decimal fields), or empty when there is no file or
+// it holds no such version (a damaged file counts as unknown, not as 0.0.0).
+QString readVersionFile(const QString& dir);
 // The installation identifier "{...}" from settingsDir/UUID.txt; else copied from
-// appDir/UUID.txt; else a new random one written to settingsDir.
+// appDir/UUID.txt; else a new random one written to settingsDir. A file that holds no valid
+// identifier (empty, cut short) counts as missing: the identifier is made again.
 QString readUUID(const QString& settingsDir, const QString& appDir);
 // "Lumaweave;<language code>;<version>" for the updater; the language by its file name.
 QString updaterParameter(int languageIndex, const QString& version);
@@ -102,10 +111,10 @@ public slots:
     void finishedSlot(QNetworkReply* reply);
 
 private:
-    QString readFile(const QString& name) const;
     bool writeFile(const QString& name, const QString& text) const;
     void removeFile(const QString& name) const;
-    void startUpdate(const QUrl& download);
+    // secure: the answer came over https; only then may the updater start.
+    void startUpdate(const QUrl& download, bool secure);
 
     BoundedNetwork net_;
     OnlineSettings settings_;

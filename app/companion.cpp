@@ -6,7 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
-#include <QTextStream>
+#include <QTimer>
 
 namespace lw {
 
@@ -31,24 +31,39 @@ QByteArray syncMessage(const QString& text) {
 bool Notification_Sync_Event::connected_ = false;
 
 Notification_Sync_Event::Notification_Sync_Event(QObject* parent)
-    : QThread(parent), socket_(new QTcpSocket(this)) {
+    : QThread(parent), socket_(new QTcpSocket(this)), giveUp_(new QTimer(this)) {
+    // Nothing is read: what the peer sends stays unread in a small buffer (the system holds
+    // back the rest) and goes with the socket.
+    socket_->setReadBufferSize(lw::COMPANION_READ_BUFFER);
+    giveUp_->setSingleShot(true);
+    connect(giveUp_, &QTimer::timeout, this, [this] {
+        qDebug() << "sendCommand: no connection to the companion within" << lw::COMPANION_TIMEOUT_MS
+                 << "ms - the message is dropped";
+        pending_.clear();
+        socket_->abort();
+    });
     connect(socket_, &QTcpSocket::connected, this, &Notification_Sync_Event::slotConnected);
     connect(socket_, &QTcpSocket::disconnected, this, &Notification_Sync_Event::slotDisConnected);
     connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         qDebug().noquote() << "sendCommand: the companion did not take the message:"
                            << socket_->errorString();
+        giveUp_->stop();
+        pending_.clear();
+        socket_->abort(); // nothing more to send on this connection
     });
 }
 
 void Notification_Sync_Event::slotConnected() {
     connected_ = true;
     if (pending_.isEmpty()) return;
-    QTextStream out(socket_);
-    out << QString::fromLatin1(pending_);
+    socket_->write(pending_);
     pending_.clear();
+    // Closed once the message is out; a peer that does not take it is cut off by the timer.
+    socket_->disconnectFromHost();
 }
 void Notification_Sync_Event::slotDisConnected() {
     connected_ = false;
+    giveUp_->stop();
 }
 
 void Notification_Sync_Event::switchSyncCommand(QString text) {
@@ -60,6 +75,7 @@ void Notification_Sync_Event::switchSyncCommand(QString text) {
     pending_ = message;
     socket_->connectToHost(QLatin1String(lw::COMPANION_HOST), lw::COMPANION_PORT, QIODevice::ReadWrite,
                            QAbstractSocket::AnyIPProtocol);
+    giveUp_->start(lw::COMPANION_TIMEOUT_MS);
     qDebug() << "m_socket->isOpen()::" << socket_->isOpen();
 }
 

@@ -2,7 +2,9 @@
 // The link to the companion lighting program and the memory-module programs, which
 // otherwise drive the same hardware:
 // - at start the companion gets a "Close" command over TCP (127.0.0.1:5489): the Base64
-//   text of the simplified JSON command followed by "&", written and never answered;
+//   text of the simplified JSON command followed by "&", written once the connection is up,
+//   then the socket is closed. Nothing is read: whatever the peer sends stays unread in a
+//   read buffer of COMPANION_READ_BUFFER bytes and is dropped with the socket;
 // - before every start of playback each top-level window of the companion process gets
 //   window message 0x8787 (the editor takes the hardware);
 // - 0x8787 from the companion asks for the hardware back: hardwareRequested();
@@ -14,11 +16,14 @@
 #include <QThread>
 
 class QTcpSocket;
+class QTimer;
 
 namespace lw {
 
 extern const char* const COMPANION_HOST; // "127.0.0.1"
 constexpr quint16 COMPANION_PORT = 5489;
+constexpr qint64 COMPANION_READ_BUFFER = 4096; // what the socket may hold of the peer's bytes
+constexpr int COMPANION_TIMEOUT_MS = 5000;     // to connect and hand the message over
 extern const char* const COMPANION_PROCESS;   // "Chromalux"
 constexpr int MSG_COMPANION_HANDOFF = 0x8787; // both ways
 constexpr int MSG_CLOSE_PROGRAM = 0x8301;
@@ -52,14 +57,16 @@ signals:
     void sendPowerType(int type); // declared for the companion's power notices; not emitted
 
 public slots:
-    // Sends one message; nothing is read and nothing awaited. When nobody listens the
-    // message is lost and only the log says so.
+    // Sends one message and closes the connection; nothing is read and nothing awaited.
+    // When nobody listens, or the connection and the write do not end within
+    // COMPANION_TIMEOUT_MS, the message is lost and only the log says so.
     void switchSyncCommand(QString text);
     void slotConnected();
     void slotDisConnected();
 
 private:
     QTcpSocket* socket_;
+    QTimer* giveUp_;        // ends a connection that does not finish in time
     QByteArray pending_;    // the message waiting for the connection
     static bool connected_; // the connection is up (GUI thread only)
 };

@@ -1,6 +1,7 @@
 #include "devices/memorylighting.h"
 
 #include "core/appglobals.h"
+#include "platform/pathcheck.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -182,12 +183,20 @@ QStringList lightingPluginPaths(const QString& dir) {
     return paths;
 }
 
-QVector<LightingInstance> loadLightingPlugins(const QStringList& paths) {
+QVector<LightingInstance> loadLightingPlugins(const QStringList& paths, uint user) {
     QVector<LightingInstance> found;
     std::lock_guard<std::mutex> lock(libraryMutex());
     for (const QString& path : paths) {
-        std::unique_ptr<QLibrary>& lib = libraries()[path];
-        if (!lib) lib = std::make_unique<QLibrary>(path);
+        // Loading runs the library's code: only a file that nobody but its owner (the user
+        // or root) can change is loaded, and the file checked is the one loaded.
+        QString file;
+        const QString problem = codeFileProblem(path, user, &file);
+        if (!problem.isEmpty()) {
+            qWarning().noquote() << "lighting service" << path << "skipped:" << problem;
+            continue;
+        }
+        std::unique_ptr<QLibrary>& lib = libraries()[file];
+        if (!lib) lib = std::make_unique<QLibrary>(file);
         if (!lib->isLoaded() && !lib->load()) {
             qWarning().noquote() << "lighting service" << path
                                  << "skipped: cannot be loaded:" << lib->errorString();

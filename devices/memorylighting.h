@@ -19,6 +19,7 @@
 //    thread initialises or selects, that frame is skipped, as a busy box skips a frame.
 #include "devices/memorylightingservice.h"
 #include "core/lightproject.h"
+#include "platform/pathcheck.h"
 
 #include <QString>
 #include <QStringList>
@@ -81,9 +82,11 @@ struct LightingInstance {
 // beside the executable. A relative path in the setting is taken from the executable's
 // folder, never from the working folder.
 QStringList lightingPluginPaths(const QString& appDir = QString()); // default: the executable's folder
-// Loads the plugins at the paths. One that cannot be loaded, has no entry point or returns a
-// table that does not pass the checks is skipped with a log line.
-QVector<LightingInstance> loadLightingPlugins(const QStringList& paths);
+// Loads the plugins at the paths. Before a file is loaded it must pass codeFileProblem
+// (platform/pathcheck.h) for user: a regular file, it and its folder owned by user or root and
+// not writable by group or others. One that is refused, cannot be loaded, has no entry point
+// or returns a table that does not pass the checks is skipped with a log line.
+QVector<LightingInstance> loadLightingPlugins(const QStringList& paths, uint user = currentUser());
 // Why a table cannot be used, or an empty string.
 QString checkLightingApi(const lw_lighting_api* api);
 

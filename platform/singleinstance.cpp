@@ -20,10 +20,19 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(p
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::acquire() {
-    const QString base = runtimeDir() + "/" + name_;
+    const QString dir = runtimeDir();
+    if (dir.isEmpty()) {
+        // Nowhere safe for the lock and the socket: this editor runs, alone or not.
+        qWarning().noquote() << "single instance: no private runtime folder - the editor starts without "
+                                "the single-instance hand-over";
+        handOver_ = false;
+        return true;
+    }
+    const QString base = dir + "/" + name_;
     lock_ = std::make_unique<QLockFile>(base + ".lock");
     lock_->setStaleLockTime(0); // only a dead owner makes the lock stale
     if (!lock_->tryLock(0)) return false;
+    handOver_ = true;
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(windowSocketPath(name_));
@@ -60,6 +69,7 @@ void SingleInstance::release() {
         server_ = nullptr;
     }
     if (lock_) lock_->unlock();
+    handOver_ = false;
 }
 
 bool SingleInstance::sendMessage(int code, int wParam, int lParam, int timeoutMs) const {

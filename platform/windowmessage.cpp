@@ -1,5 +1,7 @@
 #include "platform/windowmessage.h"
 
+#include "platform/pathcheck.h"
+
 #include <QDataStream>
 #include <QDebug>
 #include <QDir>
@@ -7,33 +9,71 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocalSocket>
-#include <QStandardPaths>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lw {
 
+namespace {
+// One log line per refused folder and reason, however often the folder is asked for.
+void reportRefused(const QString& problem) {
+    static QMutex mutex;
+    static QSet<QString> said;
+    QMutexLocker lock(&mutex);
+    if (said.contains(problem)) return;
+    said.insert(problem);
+    qWarning().noquote() << "runtime folder refused:" << problem;
+}
+} // namespace
+
 QString runtimeDir() {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/lumaweave-%1").arg(getuid());
-    QDir().mkpath(dir);
-    return dir;
+    const uint user = currentUser();
+    // Read here rather than through QStandardPaths, which warns on every call and goes to a
+    // folder of its own when the variable is unset.
+    const QString standard = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!standard.isEmpty()) {
+        if (!QFileInfo::exists(standard) && QDir().mkpath(QFileInfo(standard).absolutePath()))
+            mkdir(QFile::encodeName(standard).constData(), 0700); // a missing one is made private
+        const QString problem = privateFolderProblem(standard, user);
+        if (problem.isEmpty()) return standard;
+        reportRefused(problem);
+    }
+    // Our own folder in the temporary folder, made private; one that is already there must
+    // be private too (anybody may have made it first).
+    const QString own = QDir::tempPath() + QStringLiteral("/lumaweave-%1").arg(user);
+    if (mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST)
+        qWarning().noquote() << "runtime folder: cannot make" << own << strerror(errno);
+    const QString problem = privateFolderProblem(own, user);
+    if (problem.isEmpty()) return own;
+    reportRefused(problem + QStringLiteral(
+                                " - no private runtime folder: no single-instance hand-over, no window messages"));
+    return QString();
 }
 
 QString windowSocketPath(const QString& windowTitle) {
-    return runtimeDir() + "/" + windowTitle + ".sock";
+    const QString dir = runtimeDir();
+    return dir.isEmpty() ? QString() : dir + "/" + windowTitle + ".sock";
 }
 
 bool windowExists(const QString& windowTitle, int timeoutMs) {
+    const QString path = windowSocketPath(windowTitle);
+    if (path.isEmpty()) return false;
     QLocalSocket socket;
-    socket.connectToServer(windowSocketPath(windowTitle));
+    socket.connectToServer(path);
     const bool ok = socket.waitForConnected(timeoutMs);
     socket.abort();
     return ok;
 }
 
 bool sendWindowMessageTo(const QString& socketPath, int code, int wParam, int lParam, int timeoutMs) {
+    if (socketPath.isEmpty()) return false; // no private runtime folder
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (!socket.waitForConnected(timeoutMs)) return false;
@@ -73,7 +113,9 @@ QList<qint64> processesNamed(const QString& name) {
 QList<WindowEndpoint> windowsOfProcess(qint64 pid) {
     // Listening sockets under the runtime folder, by inode. The folder counts as we name it
     // and as the system resolves it: a socket is listed under the path it was bound to.
-    const QStringList roots = {runtimeDir() + "/", QDir(runtimeDir()).canonicalPath() + "/"};
+    const QString runtime = runtimeDir();
+    if (runtime.isEmpty()) return {};
+    const QStringList roots = {runtime + "/", QDir(runtime).canonicalPath() + "/"};
     auto rootOf = [&roots](const QString& path) {
         for (const QString& r : roots)
             if (path.startsWith(r)) return r;

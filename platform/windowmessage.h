@@ -13,8 +13,12 @@
 
 namespace lw {
 
-// The per-user folder of the sockets and locks.
+// The per-user folder of the sockets and locks: $XDG_RUNTIME_DIR when it is set,
+// else <temporary folder>/lumaweave-<uid>, made with mode 0700. A folder that is not the
+// user's own with mode 0700 (platform/pathcheck.h) is refused with one log line; with both
+// refused this is empty, and there are no window sockets: nothing is sent or found.
 QString runtimeDir();
+// Empty without a runtime folder.
 QString windowSocketPath(const QString& windowTitle);
 // True when a program with that window title listens.
 bool windowExists(const QString& windowTitle, int timeoutMs = 300);

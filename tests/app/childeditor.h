@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,6 +29,15 @@ struct Home {
         QDir().mkpath(runtime());
         QFile::setPermissions(runtime(),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return e;
+    }
+    // The same under the network guard (tests/app/netguard.c), which writes every connection
+    // the editor makes to log and refuses those that would leave the machine.
+    QProcessEnvironment guardedEnv(const QString& log) const {
+        QProcessEnvironment e = env();
+        e.insert("LD_PRELOAD", qEnvironmentVariable("LW_TEST_BIN_DIR") + "/lw_netguard.so");
+        e.insert("LW_NETGUARD_LOG", log);
+        e.insert("ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + ":verify_asan_link_order=0");
         return e;
     }
     void writeIni(const QMap<QString, QString>& keys) const {
@@ -57,22 +67,16 @@ inline void stop(QProcess& p) {
     }
 }
 
-// True when process pid holds the TCP socket whose local port on 127.0.0.1 is port.
-inline bool ownsLocalTcpPort(qint64 pid, quint16 port) {
-    QFile table("/proc/net/tcp");
-    if (!table.open(QIODevice::ReadOnly)) return false;
-    const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
-    QByteArray inode;
-    table.readLine();
-    while (!table.atEnd()) {
-        const QList<QByteArray> f = table.readLine().simplified().split(' ');
-        if (f.size() > 9 && f[1] == local) inode = f[9];
-    }
-    if (inode.isEmpty() || inode == "0") return false;
-    const QString fdDir = QStringLiteral("/proc/%1/fd").arg(pid);
-    for (const QString& fd : QDir(fdDir).entryList(QDir::System | QDir::NoDotAndDotDot))
-        if (QFile::symLinkTarget(fdDir + "/" + fd).endsWith("socket:[" + inode + "]")) return true;
-    return false;
+// The local ports of the connections to 127.0.0.1:port that the guard's log records, that is,
+// the ports a peer sees when the guarded editor connects.
+inline QSet<quint16> guardedLocalPorts(const QString& log, quint16 port) {
+    QSet<quint16> ports;
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly)) return ports;
+    const QByteArray tail = " 127.0.0.1 " + QByteArray::number(port);
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("local ") && line.endsWith(tail)) ports.insert(quint16(line.split(' ')[1].toUInt()));
+    return ports;
 }
 
 } // namespace childeditor

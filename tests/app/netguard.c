@@ -1,7 +1,8 @@
 /* Preloaded into the editor by the tests: every connection or datagram to an internet
  * address is written to the file $LW_NETGUARD_LOG ("connect <address> <port>",
- * "sendto <address> <port>", "resolve <name>"), and every one that would leave the
- * machine (not a loopback address) fails with ENETUNREACH. */
+ * "sendto <address> <port>", "resolve <name>", and for a connection to a loopback address
+ * "local <own port> <address> <port>"), and every one that would leave the machine (not a
+ * loopback address) fails with ENETUNREACH. */
 #define _GNU_SOURCE
 #include <arpa/inet.h>
 #include <dlfcn.h>
@@ -46,14 +47,42 @@ static int inspect(const char* what, const struct sockaddr* a) {
     return -1;
 }
 
+/* "local <port> <address> <port>": the local port of a connection to a loopback address,
+ * written before any byte can travel on it, so that a peer can tell whose it is. */
+static void noteLocalPort(int fd, const struct sockaddr* to) {
+    struct sockaddr_storage me;
+    socklen_t n = sizeof me;
+    char host[INET6_ADDRSTRLEN] = "?", line[128];
+    int port = 0, mine = 0;
+    if (getsockname(fd, (struct sockaddr*)&me, &n) != 0) return;
+    if (to->sa_family == AF_INET) {
+        inet_ntop(AF_INET, &((const struct sockaddr_in*)to)->sin_addr, host, sizeof host);
+        port = ntohs(((const struct sockaddr_in*)to)->sin_port);
+    } else {
+        inet_ntop(AF_INET6, &((const struct sockaddr_in6*)to)->sin6_addr, host, sizeof host);
+        port = ntohs(((const struct sockaddr_in6*)to)->sin6_port);
+    }
+    if (me.ss_family == AF_INET) mine = ntohs(((struct sockaddr_in*)&me)->sin_port);
+    if (me.ss_family == AF_INET6) mine = ntohs(((struct sockaddr_in6*)&me)->sin6_port);
+    snprintf(line, sizeof line, "%d %s", mine, host);
+    note("local", line, port);
+}
+
 int connect(int fd, const struct sockaddr* addr, socklen_t len) {
     static int (*real)(int, const struct sockaddr*, socklen_t);
     if (!real) real = (int (*)(int, const struct sockaddr*, socklen_t))dlsym(RTLD_NEXT, "connect");
-    if (inspect("connect", addr) == 0) {
+    const int kind = inspect("connect", addr);
+    if (kind == 0) {
         errno = ENETUNREACH;
         return -1;
     }
-    return real(fd, addr, len);
+    const int result = real(fd, addr, len);
+    if (kind == 1 && (result == 0 || errno == EINPROGRESS)) {
+        const int saved = errno;
+        noteLocalPort(fd, addr);
+        errno = saved;
+    }
+    return result;
 }
 
 ssize_t sendto(int fd, const void* buf, size_t n, int flags, const struct sockaddr* addr, socklen_t len) {

@@ -15,17 +15,82 @@
 #include <QCheckBox>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextEdit>
 #include <QtTest>
+
+#include <csignal>
+#include <memory>
 
 using namespace lw;
 using childeditor::waitFor;
 
 namespace {
 
-// A small HTTP/1.1 server on 127.0.0.1 that records every request and answers as told.
+// The certificate and key of the https server, made for this run with openssl (files in
+// the folder given), and trusted by this process while a TrustTestCertificate lives.
+struct TestCertificate {
+    QSslCertificate certificate;
+    QSslKey key;
+    QString error;
+    explicit TestCertificate(const QString& dir) {
+        QProcess openssl;
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
+        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                                  "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                                  dir + "/key.pem", "-out", dir + "/cert.pem"});
+        if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit ||
+            openssl.exitCode() != 0) {
+            error = "openssl (scripts/packages.txt) did not make a certificate: " + openssl.errorString() +
+                    " " + QString::fromLocal8Bit(openssl.readAll());
+            return;
+        }
+        QFile c(dir + "/cert.pem"), k(dir + "/key.pem");
+        if (c.open(QIODevice::ReadOnly)) certificate = QSslCertificate(c.readAll(), QSsl::Pem);
+        if (k.open(QIODevice::ReadOnly)) key = QSslKey(k.readAll(), QSsl::Rsa, QSsl::Pem);
+        if (certificate.isNull() || key.isNull()) error = "the certificate made by openssl cannot be read";
+    }
+};
+struct TrustTestCertificate {
+    QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    explicit TrustTestCertificate(const QSslCertificate& certificate) {
+        QSslConfiguration c = before;
+        c.setCaCertificates({certificate}); // this one alone
+        QSslConfiguration::setDefaultConfiguration(c);
+    }
+    ~TrustTestCertificate() { QSslConfiguration::setDefaultConfiguration(before); }
+};
+
+// With a certificate, hands every connection over encrypted with it.
+class TlsServer : public QTcpServer {
+public:
+    const TestCertificate* tls = nullptr;
+
+protected:
+    void incomingConnection(qintptr fd) override {
+        if (!tls) {
+            QTcpServer::incomingConnection(fd); // plain http
+            return;
+        }
+        auto* s = new QSslSocket(this);
+        if (!s->setSocketDescriptor(fd)) {
+            delete s;
+            return;
+        }
+        s->setLocalCertificate(tls->certificate);
+        s->setPrivateKey(tls->key);
+        addPendingConnection(s);
+        s->startServerEncryption();
+    }
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 (https with a certificate) that records every
+// request and answers as told.
 class HttpServer : public QObject {
 public:
     enum Mode { Json, Error500, Silent, Huge, RedirectLoop };
@@ -35,7 +100,8 @@ public:
     QList<Request> requests;
     QMap<QByteArray, QPair<Mode, QByteArray>> answers; // path -> how to answer
 
-    HttpServer() {
+    explicit HttpServer(const TestCertificate* tls = nullptr) {
+        server.tls = tls;
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
         connect(&server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* c = server.nextPendingConnection()) {
@@ -44,7 +110,9 @@ public:
             }
         });
     }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()); }
+    QString base() const {
+        return QStringLiteral("%1://127.0.0.1:%2").arg(server.tls ? "https" : "http").arg(server.serverPort());
+    }
     int count(const QByteArray& path) const {
         int n = 0;
         for (const Request& r : requests)
@@ -105,7 +173,7 @@ private:
             break;
         }
     }
-    QTcpServer server;
+    TlsServer server;
     QHash<QTcpSocket*, QByteArray> pending;
 };
 
@@ -143,6 +211,7 @@ class TestAutoUpdate : public QObject {
     Q_OBJECT
     QString settingsDir;
     QTemporaryDir scratch;
+    std::unique_ptr<TestCertificate> tls;
 
     void writeIni(const QMap<QString, QVariant>& keys) {
         QSettings ini(settingsDir + "/Fanpositionini.ini", QSettings::IniFormat);
@@ -179,6 +248,8 @@ private slots:
         QVERIFY(setupDeviceTransport({"Lumaweave", "--virtual-rig"}));
         settingsDir = computeAppPaths(QCoreApplication::applicationDirPath()).settingsDir;
         qInstallMessageHandler(collect);
+        tls = std::make_unique<TestCertificate>(scratch.path());
+        QVERIFY2(tls->error.isEmpty(), qPrintable(tls->error));
     }
 
     void init() {
@@ -287,7 +358,9 @@ private slots:
     }
 
     // The answers to the version query, with the version file as written by the last update.
+    // Only an answer over https starts the updater or keeps the download address.
     void versionAnswers_data() {
+        QTest::addColumn<bool>("https");
         QTest::addColumn<QString>("versionFile"); // empty: none
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<bool>("updater");    // an updater is configured
@@ -295,45 +368,67 @@ private slots:
         QTest::addColumn<QString>("note");    // the note shown, empty: none
         QTest::addColumn<QString>("link");    // the download link shown
         QTest::addColumn<QString>("fileUrl"); // fileUrl.txt, empty: none
+        QTest::addColumn<QString>("why");     // a log line that says why nothing started
         const QByteArray url = "https://downloads.example.org/Lumaweave-1.0.5.deb";
+        const QString newer = "A newer version of Lumaweave is available.";
+        const QString overHttp = "the answer came over http";
         QTest::newRow("001 lower: the note, nothing started")
-            << "1.0.4" << versionAnswer("001", "1.0.3", url, "Fixes the ruler.") << true << false
+            << false << "1.0.4" << versionAnswer("001", "1.0.3", url, "Fixes the ruler.") << true << false
             << "Fixes the ruler."
+            << ""
             << ""
             << "";
         QTest::newRow("001 same version: the note")
-            << "" << versionAnswer("001", "1.0.4", url, "This version.") << true << false << "This version."
+            << false << "" << versionAnswer("001", "1.0.4", url, "This version.") << true << false
+            << "This version."
+            << ""
             << ""
             << "";
-        QTest::newRow("001 higher: both files, the updater runs")
-            << "" << versionAnswer("001", "1.0.5", url, "") << true << true << ""
-            << "" << QString(url);
-        QTest::newRow("001 higher without updater: the link")
-            << "" << versionAnswer("001", "1.0.5", url, "") << false << false
-            << "A newer version of Lumaweave is available." << QString(url) << QString(url);
+        QTest::newRow("001 higher over https: both files, the updater runs")
+            << true << "" << versionAnswer("001", "1.0.5", url, "") << true << true << ""
+            << "" << QString(url) << "";
+        QTest::newRow("001 higher over http: the link, nothing started, no address kept")
+            << false << "" << versionAnswer("001", "1.0.5", url, "") << true << false << newer << QString(url)
+            << ""
+            << "the updater";
+        QTest::newRow("001 higher over https without updater: the link")
+            << true << "" << versionAnswer("001", "1.0.5", url, "") << false << false << newer << QString(url)
+            << QString(url) << "";
+        QTest::newRow("001 higher over http without updater: the link")
+            << false << "" << versionAnswer("001", "1.0.5", url, "") << false << false << newer << QString(url)
+            << ""
+            << overHttp;
         QTest::newRow("001 higher, address not a web one: nothing")
-            << "" << versionAnswer("001", "1.0.5", "file:///etc/passwd", "") << true << false << ""
+            << true << "" << versionAnswer("001", "1.0.5", "file:///etc/passwd", "") << true << false << ""
             << ""
-            << "";
+            << ""
+            << "is not an http or https address";
         QTest::newRow("002 higher without updater: the note, no link")
-            << "" << versionAnswer("002", "1.1.0", "", "") << false << false
-            << "A newer version of Lumaweave is available."
+            << true << "" << versionAnswer("002", "1.1.0", "", "") << false << false << newer << ""
             << ""
             << "";
-        QTest::newRow("002 higher: the updater runs")
-            << "" << versionAnswer("002", "1.1.0", "", "") << true << true << ""
+        QTest::newRow("002 higher over https: the updater runs")
+            << true << "" << versionAnswer("002", "1.1.0", "", "") << true << true << ""
+            << ""
             << ""
             << "";
+        QTest::newRow("002 higher over http: nothing started")
+            << false << "" << versionAnswer("002", "1.1.0", "", "") << true << false << newer << ""
+            << ""
+            << overHttp;
         QTest::newRow("002 lower: nothing")
-            << "" << versionAnswer("002", "1.0.3", "", "") << true << false << ""
+            << true << "" << versionAnswer("002", "1.0.3", "", "") << true << false << ""
+            << ""
             << ""
             << "";
         QTest::newRow("other code: nothing")
-            << "" << versionAnswer("003", "9.9.9", url, "x") << true << false << ""
+            << false << "" << versionAnswer("003", "9.9.9", url, "x") << true << false << ""
+            << ""
             << ""
             << "";
     }
     void versionAnswers() {
+        QFETCH(bool, https);
         QFETCH(QString, versionFile);
         QFETCH(QByteArray, answer);
         QFETCH(bool, updater);
@@ -342,7 +437,10 @@ private slots:
         QFETCH(QString, note);
         QFETCH(QString, link);
         QFETCH(QString, fileUrl);
-        HttpServer server;
+        QFETCH(QString, why);
+        std::unique_ptr<TrustTestCertificate> trust;
+        if (https) trust = std::make_unique<TrustTestCertificate>(tls->certificate);
+        HttpServer server(https ? tls.get() : nullptr);
         server.answers["/download/getVersionV1"] = {HttpServer::Json, answer};
         writeIni({{"/UpdateServer", server.base() + "/"}});
         if (updater) writeIni({{"/UpdaterProgram", makeUpdater()}});
@@ -356,6 +454,7 @@ private slots:
         QCOMPARE(decode(server.requests[0].body), (QJsonObject{{"getUrl", 1}, {"command_type", "Mj403"}}));
         QVERIFY(server.requests[0].body.startsWith("ActiveData="));
         QTRY_VERIFY(logged("finishedSlot----------End") || logged("no update"));
+        QVERIFY2(!logged("handle errors here"), qPrintable(logLines.join('\n')));
         const QString out = scratch.filePath("updater.out");
         if (updaterRan) {
             QTRY_VERIFY(QFile::exists(out));
@@ -372,10 +471,108 @@ private slots:
         QCOMPARE(dialog->downloadLink()->isVisible(), !link.isEmpty());
         if (!link.isEmpty()) QVERIFY(dialog->downloadLink()->text().contains("href=\"" + link + "\""));
         QCOMPARE(readFile("fileUrl.txt"), fileUrl);
+        if (!why.isEmpty()) QVERIFY2(logged(why), qPrintable(logLines.join('\n')));
         if (dialog->isVisible()) {
             QTest::mouseClick(dialog->findChild<QPushButton*>("closeNote"), Qt::LeftButton);
             QVERIFY(!dialog->isVisible());
         }
+    }
+
+    // An update file that cannot be written is a failure: no updater starts, the note shows
+    // the address, and the log says why.
+    void unwritableUpdateFileStartsNothing() {
+        TrustTestCertificate trust(tls->certificate);
+        HttpServer server(tls.get());
+        const QByteArray url = "https://downloads.example.org/Lumaweave-1.0.5.deb";
+        server.answers["/download/getVersionV1"] = {HttpServer::Json, versionAnswer("001", "1.0.5", url, "")};
+        writeIni({{"/UpdateServer", server.base()}, {"/UpdaterProgram", makeUpdater()}});
+        QVERIFY(QDir(settingsDir).mkdir("fileUrl.txt")); // even root cannot write a file there
+        Started started;
+        QTRY_VERIFY(logged("finishedSlot----------End"));
+        QVERIFY(logged("cannot write"));
+        QVERIFY(logged("no updater is started"));
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(scratch.filePath("updater.out")));
+        QVERIFY(started.player.autoUpdate()->downloadLink()->isVisible());
+    }
+
+    // A kill between writing an update file and renaming it over the old one leaves the old
+    // file whole (or none, when there was none); without the kill the new one is in place.
+    void updateFilesSurviveAKill_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("before"); // null: no file
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("UUID.txt, first written") << "UUID.txt" << QByteArray()
+                                                 << QByteArray("{0c1e8a2d-7f5b-4e53-9d7e-2b6f1a9c3d44}");
+        QTest::newRow("Version.txt") << "Version.txt" << QByteArray("1.0.3") << QByteArray("1.0.4");
+        QTest::newRow("fileUrl.txt") << "fileUrl.txt" << QByteArray("https://downloads.example.org/a.deb")
+                                     << QByteArray("https://downloads.example.org/Lumaweave-1.0.5.deb");
+    }
+    void updateFilesSurviveAKill() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        if (!before.isNull()) writeFile(name, before);
+        auto run = [&](bool kill) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            if (kill) {
+                env.insert("LD_PRELOAD", qEnvironmentVariable("LW_TEST_BIN_DIR") + "/lw_killonrename.so");
+                env.insert("LW_KILL_ON_RENAME", name);
+                env.insert("ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+            }
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(qEnvironmentVariable("LW_TEST_BIN_DIR") + "/lw_updatefilechild",
+                        {settingsDir, name, QString::fromUtf8(after)});
+            if (!child.waitForFinished(20000)) return QString("did not end");
+            if (child.exitStatus() == QProcess::CrashExit) return QString("killed %1").arg(child.exitCode());
+            return QString("exit %1").arg(child.exitCode());
+        };
+        QCOMPARE(run(true), QString("killed %1").arg(SIGKILL)); // it did reach the rename
+        QCOMPARE(QFile::exists(file(name)), !before.isNull());
+        QCOMPARE(readFile(name).toUtf8(), before.isNull() ? QByteArray() : before);
+        QCOMPARE(run(false), QString("exit 0"));
+        QCOMPARE(readFile(name).toUtf8(), after);
+    }
+
+    // An empty or damaged identifier is made again; a damaged version file counts as
+    // unknown (the version query goes out, no update is reported as done) and goes.
+    void damagedIdentifierIsMadeAgain_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("cut short") << QByteArray("{0c1e8a2d-7f5b-4e");
+        QTest::newRow("braces around nothing") << QByteArray("{}");
+        QTest::newRow("not a UUID") << QByteArray("{not-an-identifier-at-all-0000000000}");
+    }
+    void damagedIdentifierIsMadeAgain() {
+        QFETCH(QByteArray, text);
+        writeFile("UUID.txt", text);
+        const QString id = readUUID(settingsDir, scratch.path());
+        QVERIFY2(QUuid::fromString(id).version() == QUuid::Random, qPrintable(id));
+        QCOMPARE(readFile("UUID.txt"), id);
+        QCOMPARE(readUUID(settingsDir, scratch.path()), id); // and kept from then on
+    }
+    void damagedVersionFileIsUnknown_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("cut short after a dot") << QByteArray("1.0.");
+        QTest::newRow("two fields") << QByteArray("1.0");
+        QTest::newRow("zero bytes") << QByteArray(5, '\0');
+        QTest::newRow("text") << QByteArray("garbage");
+    }
+    void damagedVersionFileIsUnknown() {
+        QFETCH(QByteArray, text);
+        HttpServer server;
+        server.answers["/download/getVersionV1"] = {HttpServer::Json, versionAnswer("003", "", "", "")};
+        writeIni({{"/UpdateServer", server.base()}});
+        writeFile("Version.txt", text);
+        Started started;
+        QTRY_COMPARE(server.requests.size(), 1);
+        QCOMPARE(decode(server.requests[0].body), (QJsonObject{{"getUrl", 1}, {"command_type", "Mj403"}}));
+        QVERIFY(!logged("Update Success"));
+        QVERIFY(logged("holds no version"));
+        QVERIFY(!QFile::exists(file("Version.txt")));
     }
 
     // A server that fails: the program runs on and only logs.
@@ -485,12 +682,8 @@ private slots:
         childeditor::Home home;
         if (!server.isEmpty()) home.writeIni({{"/UpdateServer", server}});
         const QString log = home.dir.filePath("net.log");
-        QProcessEnvironment env = home.env();
-        env.insert("LD_PRELOAD", qEnvironmentVariable("LW_TEST_BIN_DIR") + "/lw_netguard.so");
-        env.insert("LW_NETGUARD_LOG", log);
-        env.insert("ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + ":verify_asan_link_order=0");
         QProcess editor;
-        editor.setProcessEnvironment(env);
+        editor.setProcessEnvironment(home.guardedEnv(log));
         editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         editor.start(qEnvironmentVariable("LW_BIN_DIR") + "/Lumaweave", {"--virtual-rig"});
         QVERIFY(editor.waitForStarted(5000));
@@ -508,7 +701,8 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QStringList others;
         for (const QByteArray& line : f.readAll().split('\n'))
-            if (!line.isEmpty() && line != "connect 127.0.0.1 5489") others << QString::fromUtf8(line);
+            if (!line.isEmpty() && line != "connect 127.0.0.1 5489" && !line.startsWith("local "))
+                others << QString::fromUtf8(line);
         if (server.isEmpty())
             QCOMPARE(others, QStringList());
         else

@@ -22,8 +22,15 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace lw;
 using childeditor::waitFor;
@@ -80,6 +87,36 @@ QPoint pointOfLed(const RingMap* map, int k) {
     return QPoint(-1, -1);
 }
 
+// The resident memory of a process, in bytes (0 when it is gone).
+qint64 residentBytes(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ')[0].toLongLong() * 1024;
+    return 0;
+}
+
+// A plain listener on 127.0.0.1:5489 (another test run may hold the port for a while).
+int listenOnCompanionPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(COMPANION_PORT);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QElapsedTimer t;
+    t.start();
+    while (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 8) != 0) {
+        if (t.elapsed() > 20000) {
+            close(fd);
+            return -1;
+        }
+        QThread::msleep(100);
+    }
+    return fd;
+}
+
 bool portFree() {
     QTcpSocket probe;
     probe.connectToHost(QHostAddress::LocalHost, COMPANION_PORT);
@@ -133,19 +170,21 @@ private slots:
         FakeCompanion companion({"--tcp"});
         QVERIFY(companion.ready());
         childeditor::Home home;
+        const QString log = home.dir.filePath("net.log");
         QProcess editor;
-        editor.setProcessEnvironment(home.env());
+        editor.setProcessEnvironment(home.guardedEnv(log));
         editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         editor.start(qEnvironmentVariable("LW_BIN_DIR") + "/Lumaweave", {"--virtual-rig"});
         QVERIFY(editor.waitForStarted(5000));
-        // Only what comes from the editor counts (another program may talk to the port).
+        // Only what comes from the editor counts (another program may talk to the port);
+        // its connection is told by its port, which the guard wrote down.
         QList<QByteArray> fromEditor;
         auto collect = [&] {
             fromEditor.clear();
+            const QSet<quint16> ports = childeditor::guardedLocalPorts(log, COMPANION_PORT);
             for (const QByteArray& l : companion.linesStarting("tcp ")) {
                 const QList<QByteArray> f = l.split(' ');
-                if (childeditor::ownsLocalTcpPort(editor.processId(), quint16(f[1].toUInt())))
-                    fromEditor << f[2];
+                if (ports.contains(quint16(f[1].toUInt()))) fromEditor << f[2];
             }
             return !fromEditor.isEmpty();
         };
@@ -155,6 +194,103 @@ private slots:
         QCOMPARE(fromEditor, QList<QByteArray>{expected});
         QCOMPARE(editor.state(), QProcess::Running);
         childeditor::stop(editor);
+    }
+
+    // A peer on the companion's port that takes the message, then sends 256 MiB and keeps
+    // its end open: the editor gets the message out, closes, and its resident memory stays
+    // where it was.
+    void aFloodingPeerCostsTheEditorNoMemory() {
+        const QByteArray expected = syncMessage(syncCommandText());
+        const int listener = listenOnCompanionPort();
+        QVERIFY2(listener >= 0, "cannot listen on 127.0.0.1:5489");
+        auto closeListener = qScopeGuard([listener] { close(listener); });
+        childeditor::Home home;
+        const QString log = home.dir.filePath("net.log");
+        QProcess editor;
+        editor.setProcessEnvironment(home.guardedEnv(log));
+        editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        editor.start(qEnvironmentVariable("LW_BIN_DIR") + "/Lumaweave", {"--virtual-rig"});
+        QVERIFY(editor.waitForStarted(5000));
+        auto stopEditor = qScopeGuard([&editor] { childeditor::stop(editor); });
+
+        // The editor's connection, told from others by its port; others are dropped.
+        int peer = -1;
+        QByteArray received;
+        bool closed = false;
+        auto takeWhatCame = [&] {
+            char buf[4096];
+            for (;;) {
+                const ssize_t n = recv(peer, buf, sizeof buf, MSG_DONTWAIT);
+                if (n > 0) received.append(buf, int(n));
+                // The end of the stream, or a reset because the editor closed while bytes
+                // were on their way to it.
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) closed = true;
+                if (n <= 0) return;
+            }
+        };
+        QVERIFY(waitFor(
+            [&] {
+                sockaddr_in from{};
+                socklen_t len = sizeof from;
+                const int c = accept4(listener, reinterpret_cast<sockaddr*>(&from), &len, SOCK_CLOEXEC);
+                if (c >= 0) {
+                    if (peer < 0 && childeditor::guardedLocalPorts(log, COMPANION_PORT).contains(ntohs(from.sin_port)))
+                        peer = c;
+                    else
+                        close(c);
+                }
+                if (peer >= 0) takeWhatCame();
+                return received.contains('&');
+            },
+            30000));
+        auto closePeer = qScopeGuard([&peer] { close(peer); });
+
+        // The editor's memory once its start has settled.
+        qint64 before = residentBytes(editor.processId());
+        QVERIFY(waitFor(
+            [&] {
+                QTest::qWait(500);
+                const qint64 now = residentBytes(editor.processId());
+                const bool steady = qAbs(now - before) < 512 * 1024;
+                before = now;
+                return steady;
+            },
+            20000));
+
+        // 256 MiB, as fast as the editor takes them, for at most 15 seconds.
+        const QByteArray chunk(1 << 20, 'x');
+        qint64 sent = 0, most = before;
+        QElapsedTimer t;
+        t.start();
+        while (sent < (qint64(256) << 20) && t.elapsed() < 15000) {
+            pollfd p{peer, POLLOUT, 0};
+            poll(&p, 1, 50);
+            const ssize_t n = send(peer, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) sent += n;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break; // the editor has closed
+            most = qMax(most, residentBytes(editor.processId()));
+        }
+        const int floodMs = int(t.elapsed());
+        for (int i = 0; i < 20; ++i) { // the connection stays open on this side
+            QTest::qWait(50);
+            most = qMax(most, residentBytes(editor.processId()));
+        }
+        qInfo().noquote() << QStringLiteral("resident memory %1 MiB before, at most %2 MiB while %3 MiB were "
+                                            "sent in %4 ms")
+                                 .arg(before / 1048576.0, 0, 'f', 1)
+                                 .arg(most / 1048576.0, 0, 'f', 1)
+                                 .arg(sent / 1048576.0, 0, 'f', 1)
+                                 .arg(floodMs);
+        QVERIFY2(most - before < 8 * 1024 * 1024, "the editor's memory grew by 8 MB or more");
+        QVERIFY2(waitFor(
+                     [&] {
+                         takeWhatCame();
+                         return closed;
+                     },
+                     5000),
+                 "the editor keeps the connection open");
+        QCOMPARE(received, expected);
+        QCOMPARE(editor.state(), QProcess::Running);
     }
 
     // With nothing on the port the window comes up as usual; the message is only logged.

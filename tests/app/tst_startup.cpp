@@ -5,6 +5,9 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace lw;
 
 namespace {
@@ -148,6 +151,69 @@ private slots:
 
         QVERIFY(waitFor([&] { return home.readLog().contains("window message 0x8101 wParam 1 lParam 1"); }));
         QTest::qWait(200);
+        QCOMPARE(first.state(), QProcess::Running);
+        stopEditor(first);
+    }
+
+    // A runtime folder that is not private is refused with a log line, and our own folder
+    // in the temporary folder is used instead; when that one is not private either, the
+    // editor still starts, only without the hand-over (a second start runs as well).
+    void refusedRuntimeFolders_data() {
+        QTest::addColumn<int>("runtimeMode");  // the mode of $XDG_RUNTIME_DIR
+        QTest::addColumn<int>("fallbackMode"); // of <TMPDIR>/lumaweave-<uid>; 0: not there
+        QTest::addColumn<bool>("handOver");
+        QTest::newRow("runtime folder 0755: our own folder instead") << 0755 << 0 << true;
+        QTest::newRow("runtime folder 0777, our own folder 0700: used") << 0777 << 0700 << true;
+        QTest::newRow("runtime folder 0755, our own folder 0777: no hand-over") << 0755 << 0777 << false;
+        QTest::newRow("runtime folder 0750, our own folder 0755: no hand-over") << 0750 << 0755 << false;
+    }
+    void refusedRuntimeFolders() {
+        QFETCH(int, runtimeMode);
+        QFETCH(int, fallbackMode);
+        QFETCH(bool, handOver);
+        Home home;
+        home.writeIni({{"/FirstAPPinstall", "1"}, {"/Debugmode", "1"}});
+        QProcessEnvironment env = home.env();
+        const QString runtime = home.dir.path() + "/run";
+        const QString tmp = home.dir.path() + "/tmp";
+        const QString fallback = tmp + QStringLiteral("/lumaweave-%1").arg(geteuid());
+        QVERIFY(QDir().mkpath(tmp));
+        QVERIFY(chmod(QFile::encodeName(runtime).constData(), mode_t(runtimeMode)) == 0);
+        if (fallbackMode) {
+            QVERIFY(QDir().mkpath(fallback));
+            QVERIFY(chmod(QFile::encodeName(fallback).constData(), mode_t(fallbackMode)) == 0);
+        }
+        env.insert("TMPDIR", tmp);
+        auto start = [&](QProcess& p) {
+            p.setProcessEnvironment(env);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(binDir() + "/Lumaweave", {});
+            QVERIFY2(p.waitForStarted(5000), qPrintable(p.errorString()));
+        };
+        QProcess first;
+        start(first);
+        QVERIFY(waitFor([&] { return home.readLog().contains("open_debug_mode"); }));
+        QCOMPARE(first.state(), QProcess::Running);
+        QByteArray said = first.readAll();
+        QVERIFY2(said.contains("runtime folder refused: " + runtime.toUtf8()), said.constData());
+        QCOMPARE(QFileInfo::exists(fallback + "/VE RED Ivevor.sock"), handOver);
+        struct stat st {};
+        QVERIFY(stat(QFile::encodeName(fallback).constData(), &st) == 0);
+        if (!fallbackMode) QCOMPARE(int(st.st_mode & 07777), 0700); // made private
+
+        QProcess second;
+        start(second);
+        if (handOver) {
+            QVERIFY(second.waitForFinished(10000));
+            QCOMPARE(second.exitCode(), 0);
+            QVERIFY(waitFor([&] { return home.readLog().contains("window message 0x8101 wParam 1 lParam 1"); }));
+        } else {
+            QVERIFY2(said.contains("runtime folder refused: " + fallback.toUtf8()), said.constData());
+            QVERIFY2(said.contains("without the single-instance hand-over"), said.constData());
+            QTest::qWait(2000);
+            QCOMPARE(second.state(), QProcess::Running); // no hand-over: it runs too
+            stopEditor(second);
+        }
         QCOMPARE(first.state(), QProcess::Running);
         stopEditor(first);
     }

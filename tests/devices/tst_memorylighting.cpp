@@ -29,6 +29,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace lw;
 
 #include "devices/fakelightingservice.h"
@@ -448,6 +451,60 @@ private slots:
         QVERIFY(!plugins.initialise(11, table));
         QCOMPARE(table.moduleCount, 0);
         QSettings(appPaths().fanIniPath, QSettings::IniFormat).remove(LIGHTING_SERVICES_KEY);
+    }
+
+    // A plugin file or folder that somebody else could change is refused before it is
+    // loaded (none of its code runs: it never appears among the process's mappings) and
+    // skipped with a log line; the next plugin is still used.
+    void refusedPluginsAreNeverLoaded_data() {
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<bool>("another"); // the file belongs to another user
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("0755 in 0755: loaded") << 0755 << 0755 << false << "";
+        QTest::newRow("file writable by group") << 0775 << 0755 << false << "writable by group or others";
+        QTest::newRow("file writable by others") << 0757 << 0755 << false << "writable by group or others";
+        QTest::newRow("folder writable by others") << 0755 << 0777 << false << "writable by group or others";
+        QTest::newRow("another user's file") << 0755 << 0755 << true << "belongs to uid";
+    }
+    void refusedPluginsAreNeverLoaded() {
+        QFETCH(int, fileMode);
+        QFETCH(int, folderMode);
+        QFETCH(bool, another);
+        QFETCH(QString, refused);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("lighting");
+        const QString plugin = folder + "/suspect.so";
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(QFile::copy(simulatedPlugin(), plugin));
+        QVERIFY(chmod(QFile::encodeName(plugin).constData(), mode_t(fileMode)) == 0);
+        QVERIFY(chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
+        uint user = currentUser();
+        if (another) {
+            if (geteuid() == 0)
+                QVERIFY(chown(QFile::encodeName(plugin).constData(), 12345, gid_t(-1)) == 0);
+            else
+                user = currentUser() + 1; // as seen by another user
+        }
+        auto mapped = [&] {
+            QFile maps("/proc/self/maps");
+            return maps.open(QIODevice::ReadOnly) &&
+                   maps.readAll().contains(QFile::encodeName(QFileInfo(plugin).canonicalFilePath()));
+        };
+        if (!refused.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("suspect.so skipped: .*" + QRegularExpression::escape(refused)));
+        const QVector<LightingInstance> found = loadLightingPlugins({plugin, simulatedPlugin()}, user);
+        QStringList labels;
+        for (const LightingInstance& i : found)
+            labels << i.label;
+        if (refused.isEmpty()) {
+            QCOMPARE(labels, (QStringList{plugin, simulatedPlugin()}));
+            QVERIFY(mapped());
+        } else {
+            QCOMPARE(labels, QStringList{simulatedPlugin()});
+            QVERIFY(!mapped());
+        }
     }
 
     // ---- the whole road --------------------------------------------------------------------
