@@ -6,6 +6,7 @@
 // which order), never against the clock of a machine that may be busy elsewhere.
 #include "core/appglobals.h"
 #include "app/dialogs.h"
+#include "devices/sendcmdthread.h"
 #include "app/mainwindow.h"
 #include "devices/devicesetup.h"
 #include "devices/hotplug.h"
@@ -150,9 +151,10 @@ class TestPlayback : public QObject {
         return log;
     }
 
-    // Every frame the clock played reached the box, once and in order; the clock's steps
-    // were one frame each except where it counted skipped frames (a tick that came late),
-    // and no more were skipped than it counted.
+    // The clock's steps were one frame each except where it counted skipped frames (a tick
+    // that came late). The box took frames the clock played, in the order played, each
+    // once; a frame played that the box did not take gave way to a newer one for its port
+    // while it waited for a sender that fell behind, which the sender counted.
     void checkEveryFrame(const FrameLog& log, const cmd_compute& playback, int family, int box) {
         const int n = log.count.load(std::memory_order_acquire);
         QVERIFY2(n > 40, qPrintable(QString::number(n)));
@@ -167,10 +169,16 @@ class TestPlayback : public QObject {
         QList<int> expected;
         for (int i = 0; i < n; ++i)
             expected << redOf(blockOf(log.x[size_t(i)]));
-        // Stop drops what still waits for the sender: the last frame may not go out.
         const QList<int> got = framesAt(family, box, 0);
-        QVERIFY2(got.size() >= n - 1, qPrintable(QStringLiteral("%1 of %2 frames").arg(got.size()).arg(n)));
-        QCOMPARE(got, expected.mid(0, got.size()));
+        int at = 0; // where in the frames played the box's frame k lies
+        for (int k = 0; k < got.size(); ++k, ++at) {
+            while (at < n && expected[at] != got[k]) ++at;
+            QVERIFY2(at < n, qPrintable(QStringLiteral("the box's frame %1 (red %2) was not played there").arg(k).arg(got[k])));
+        }
+        // Stop drops what still waits for the sender: the last frame may not go out.
+        const long gaveWay = playback.sender(box)->staleCallsDropped();
+        QVERIFY2(got.size() <= n && got.size() + gaveWay >= n - 1,
+                 qPrintable(QStringLiteral("%1 frames played, %2 taken, %3 gave way").arg(n).arg(got.size()).arg(gaveWay)));
     }
 
     // Over the next second, the CPU time the playback thread uses (ns).
@@ -237,7 +245,9 @@ private slots:
         setUp(w);
         if (QTest::currentTestFailed()) return;
         w.setFileChooser([file](const QString&, const QString&, bool) { return file; });
+        savedOnce = false;
         QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("savebtn")), Qt::LeftButton);
+        QTRY_VERIFY(savedOnce);
         QTRY_VERIFY(!w.loadingView()->isVisible());
         QVERIFY(QFile::exists(file));
         rig->setCapture(FAMILY_36, 0, false);

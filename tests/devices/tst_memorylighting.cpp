@@ -589,7 +589,7 @@ private slots:
 
         // A show that changes the module's colour every four frames: every colour the module
         // takes reaches its map, as often as the module takes them.
-        constexpr int BLOCK_PX = 8;
+        constexpr int BLOCK_PX = 4; // four frames at zoom 1
         const int blocks = (MAX_FRAMES - 10) / BLOCK_PX;
         auto colourOf = [](int i) { return i % 2 ? packRgb(200, 0, 0) : packRgb(0, 0, 200); };
         {
@@ -614,7 +614,7 @@ private slots:
         });
         clearSimulatedCalls();
         QTest::mouseClick(w.playButton(), Qt::LeftButton);
-        QTest::qWait(1000);
+        QTest::qWait(1500);
         QTest::mouseClick(w.playButton(), Qt::LeftButton);
         QTest::qWait(100);
         QList<uint32_t> taken; // word 0 of the module, each time it changed

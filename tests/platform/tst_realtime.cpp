@@ -122,6 +122,11 @@ int runChild(int argc, char** argv) {
     {
         std::lock_guard<std::mutex> lock(outputMutex);
         // Every asking thread has ended by now: none may still hold an entry of the table.
+        // (A thread frees it on its very way out, which QThread::wait may not wait for.)
+        QElapsedTimer settling;
+        settling.start();
+        while (lw::realtimeThreadCount() > 0 && settling.elapsed() < 2000)
+            QThread::msleep(5);
         std::printf("entries %d\n", lw::realtimeThreadCount());
         std::printf("rttime %lld %lld\n",
                     limit.rlim_cur == RLIM_INFINITY ? -1LL : static_cast<long long>(limit.rlim_cur),
@@ -468,7 +473,7 @@ private slots:
     // The program ends while its first contact with the bus gets no answer: the helper that
     // makes it gives up within its bound and is joined, so the child ends cleanly and soon.
     void quitWhileTheBusIsSilent() {
-        const QString path = dir_.filePath(QStringLiteral("silent"));
+        const QString path = dir_.filePath(QStringLiteral("silent-at-exit"));
         silentSocket_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
