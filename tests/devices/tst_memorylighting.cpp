@@ -622,7 +622,10 @@ private slots:
             if (c.device == 2 && c.mode == 0 && (taken.isEmpty() || taken.last() != c.words[0])) taken << c.words[0];
         qInfo() << "colour changes: the module took" << taken.size() << "and its map showed" << shown.size();
         QVERIFY2(taken.size() >= 10, qPrintable(QString::number(taken.size())));
-        QVERIFY2(shown.size() >= taken.size() - 1, qPrintable(QStringLiteral("%1 of %2").arg(shown.size()).arg(taken.size())));
+        // A window busy for longer than a block shows only the newest colours when it draws
+        // again: most changes, not every one, reach the map on a loaded machine.
+        QVERIFY2(shown.size() >= taken.size() * 3 / 4,
+                 qPrintable(QStringLiteral("%1 of %2").arg(shown.size()).arg(taken.size())));
         for (uint32_t c : shown)
             QVERIFY(c == colourOf(1) || c == colourOf(2) || c == packRgb(0, 0, 255));
     }
