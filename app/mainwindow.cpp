@@ -19,6 +19,7 @@
 #include "layout/controllersetup.h"
 #include "layout/devicecanvas.h"
 #include "layout/time_device_name.h"
+#include "playback/cmd_compute.h"
 #include "timeline/timebar.h"
 #include "timeline/timeruler.h"
 #include "timeline/waveformstrip.h"
@@ -200,6 +201,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
         if (timebar_->editor().isPlaying()) stopPlayback(); // idle stays idle
     });
     send_synccommand();
+    // A show left without blocks while it played stops the clock itself; the button follows,
+    // unless the user started or stopped meanwhile.
+    cmd_compute* playback = timebar_->editor().playback();
+    connect(playback, &cmd_compute::showEmpty, this, [this, playback](unsigned run) {
+        if (run == playback->currentRun()) stopPlayback();
+    });
     // The usage report, when switched on, each time the set-up is completed.
     usage_ = new lw::UsageReport(lw::appPaths().fanIniPath, lw::appPaths().settingsDir,
                                  QCoreApplication::applicationDirPath(), this);
@@ -624,6 +631,8 @@ void MainWindow::notification_CHROMALUX_Sync() {
 
 void MainWindow::togglePlay() {
     if (!timebar_->editor().isPlaying()) {
+        // While a project opens or saves the show is about to change: nothing starts.
+        if (loading_ && loading_->isVisible()) return;
         notification_CHROMALUX_Sync();
         timebar_->pushstart();
         if (!timebar_->editor().isPlaying()) return; // nothing to play
@@ -652,6 +661,7 @@ void MainWindow::set_timebarx(int x) {
 
 void MainWindow::deletedata() {
     qDebug() << "Delete_Data...";
+    stopPlayback(); // the show is about to be cleared or replaced: it no longer plays
     timebar_->deleteblock();
 }
 

@@ -10,14 +10,18 @@
 namespace lw {
 
 DeviceRegistry::Output::Output(std::mutex& m, std::unique_ptr<DeviceHandle>* slot, bool wait)
+    : Output(m, slot, wait, std::chrono::steady_clock::now() + std::chrono::milliseconds(OUTPUT_WAIT_MS)) {}
+
+DeviceRegistry::Output::Output(std::mutex& m, std::unique_ptr<DeviceHandle>* slot, bool wait,
+                               std::chrono::steady_clock::time_point deadline)
     : lock_(m, std::defer_lock), slot_(slot) {
     if (lock_.try_lock() || !wait) return;
-    // Tried again and again rather than with a timed lock: a sender holds the lock for one
-    // frame at a time, and ThreadSanitizer sees every try (it cannot see timed locks).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(OUTPUT_WAIT_MS);
-    do {
+    // Tried again after short sleeps rather than with a timed lock: a sender holds the lock
+    // for one frame at a time, and ThreadSanitizer sees every try (it cannot see timed locks).
+    while (std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::microseconds(OUTPUT_RETRY_US));
-    } while (!lock_.try_lock() && std::chrono::steady_clock::now() < deadline);
+        if (lock_.try_lock()) return;
+    }
 }
 
 DeviceRegistry::Output DeviceRegistry::waitFor(Slot& slot, const char* what, int family, int box) {
@@ -48,9 +52,17 @@ DeviceTransport& DeviceRegistry::transport() {
     return *transport_;
 }
 
-void DeviceRegistry::setTransport(std::unique_ptr<DeviceTransport> transport) {
-    closeAll();
+DeviceTransport* DeviceRegistry::currentTransport() const {
     std::lock_guard<std::mutex> lock(transportLock_);
+    return transport_.get();
+}
+
+void DeviceRegistry::setTransport(std::unique_ptr<DeviceTransport> transport) {
+    const bool allClosed = closeAll();
+    std::lock_guard<std::mutex> lock(transportLock_);
+    // A handle that a stalled box kept open still belongs to the transport it came from,
+    // which therefore stays until the registry goes.
+    if (!allClosed && transport_) retired_.push_back(std::move(transport_));
     transport_ = std::move(transport);
     qDebug() << "DeviceRegistry::setTransport" << (transport_ ? transport_->name() : "none");
 }
@@ -168,25 +180,33 @@ void DeviceRegistry::addNotPermitted(const QString& line) {
     if (!notPermitted_.contains(line)) notPermitted_.append(line);
 }
 
-void DeviceRegistry::closeAll() {
+bool DeviceRegistry::closeAll() {
+    // One bound for all boxes together: the GUI thread waits at most OUTPUT_WAIT_MS however
+    // many boxes are stalled. A box still busy then keeps its handle, marked stale, for the
+    // next discovery to replace; its flag is cleared now, so no new frame goes to it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(OUTPUT_WAIT_MS);
+    bool allClosed = true;
+    auto close = [&](Slot& slot, int family, int box) {
+        std::unique_ptr<DeviceHandle> old; // closed after the lock is released
+        Output out(slot.lock, &slot.handle, true, deadline);
+        if (!out.locked()) {
+            slot.stale.store(true, std::memory_order_release);
+            allClosed = false;
+            qWarning() << "closeAll: family" << family << "box" << box << "still busy after" << OUTPUT_WAIT_MS
+                       << "ms: its handle stays until the next discovery";
+            return;
+        }
+        old.swap(slot.handle);
+        slot.open.store(false, std::memory_order_release);
+        slot.stale.store(false, std::memory_order_release);
+    };
     for (int s = 0; s < SLOTS; ++s) {
         connected_[s] = false;
-        std::unique_ptr<DeviceHandle> old;
-        {
-            std::lock_guard<std::mutex> lock(slots_[s].lock);
-            old.swap(slots_[s].handle);
-            slots_[s].open.store(false, std::memory_order_release);
-            slots_[s].stale.store(false, std::memory_order_release);
-        }
+        close(slots_[s], s / BOX_NUMBERS, s % BOX_NUMBERS);
     }
     keyboardPresent = false;
-    std::unique_ptr<DeviceHandle> old;
-    {
-        std::lock_guard<std::mutex> lock(keyboard_.lock);
-        old.swap(keyboard_.handle);
-        keyboard_.open.store(false, std::memory_order_release);
-        keyboard_.stale.store(false, std::memory_order_release);
-    }
+    close(keyboard_, -1, -1);
+    return allClosed;
 }
 
 } // namespace lw

@@ -20,8 +20,9 @@
 //    window must not freeze meanwhile. A wait that runs out gives an Output that is not
 //    locked, and the caller leaves the box alone (logged).
 //  * The transport is set before any discovery, on the GUI thread, and replaced only while
-//    no handle is open (setTransport closes them first) and no discovery runs (the
-//    configuration page waits for its discovery worker first). transport() may be called
+//    no discovery runs (the configuration page switches once its discovery worker is idle).
+//    setTransport closes the handles first; one that a stalled box keeps open past the
+//    bound stays, and so does the transport it belongs to (retired_, kept to the end). transport() may be called
 //    from any thread; the first call makes the system transport.
 //  * The list of devices found but not permitted is guarded by its own mutex.
 //  * Stale marks are atomics: set by the hot-plug handler (GUI thread) when a box of that
@@ -33,8 +34,10 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace lw {
 
@@ -53,6 +56,8 @@ public:
     // set. Setting one closes every open handle first.
     DeviceTransport& transport();
     void setTransport(std::unique_ptr<DeviceTransport> transport);
+    // The transport in use, or nullptr before one is made; makes none.
+    DeviceTransport* currentTransport() const;
 
     // Connected flags, families 0..4 and boxes 0..15; anything else reads false.
     bool connected(int family, int box) const;
@@ -74,6 +79,8 @@ public:
     private:
         friend class DeviceRegistry;
         Output(std::mutex& m, std::unique_ptr<DeviceHandle>* slot, bool wait);
+        Output(std::mutex& m, std::unique_ptr<DeviceHandle>* slot, bool wait,
+               std::chrono::steady_clock::time_point deadline);
         std::unique_lock<std::mutex> lock_;
         std::unique_ptr<DeviceHandle>* slot_ = nullptr;
     };
@@ -116,8 +123,10 @@ public:
     // Counters for tests and benchmarks.
     std::atomic<long> framesSkipped{0};
 
-    // Closes every handle and clears every flag.
-    void closeAll();
+    // Clears every flag and closes every handle, waiting at most OUTPUT_WAIT_MS in all for
+    // boxes busy in a transfer. Such a box keeps its handle, marked stale, for the next
+    // discovery to replace (logged); false when one did.
+    bool closeAll();
 
 private:
     static constexpr int SLOTS = 5 * 16;
@@ -133,6 +142,8 @@ private:
                                                    bool* stored, int family, int box);
     mutable std::mutex transportLock_; // the pointer only: made on first use from any thread
     std::unique_ptr<DeviceTransport> transport_;
+    // Transports replaced while a stalled box still held one of their handles.
+    std::vector<std::unique_ptr<DeviceTransport>> retired_;
     Slot slots_[SLOTS];
     Slot keyboard_;
     std::atomic<bool> connected_[SLOTS];

@@ -10,8 +10,6 @@
 namespace lw {
 
 namespace {
-VirtualRig* g_rig = nullptr; // owned by the process-wide registry
-
 // The rig description asked for, or a null string when none is.
 QString requestedSpec(const QStringList& args) {
     const QString option = QLatin1String(VIRTUAL_RIG_OPTION);
@@ -37,7 +35,6 @@ bool setupDeviceTransport(const QStringList& args) {
     const QString spec = requestedSpec(args);
     if (spec.isNull()) {
         DeviceRegistry::instance().setTransport(makeSystemTransport());
-        g_rig = nullptr;
         return false;
     }
     std::vector<VirtualBoxSpec> boxes;
@@ -48,15 +45,13 @@ bool setupDeviceTransport(const QStringList& args) {
         boxes = VirtualRig::defaultBoxes();
         keyboard = true;
     }
-    auto rig = std::make_unique<VirtualRig>(boxes, keyboard);
-    g_rig = rig.get();
-    DeviceRegistry::instance().setTransport(std::move(rig));
+    DeviceRegistry::instance().setTransport(std::make_unique<VirtualRig>(boxes, keyboard));
     qDebug().noquote() << "virtual rig:" << boxes.size() << "boxes" << (keyboard ? "and the keyboard" : "");
     return true;
 }
 
 VirtualRig* activeVirtualRig() {
-    return g_rig;
+    return dynamic_cast<VirtualRig*>(DeviceRegistry::instance().currentTransport());
 }
 
 } // namespace lw

@@ -20,7 +20,8 @@ bool virtualRigRequested(const QStringList& args);
 // used; a rig description that cannot be read is logged and the default rig used instead.
 bool setupDeviceTransport(const QStringList& args);
 
-// The rig in use, or nullptr.
+// The rig in use by the process-wide registry now, or nullptr (the real hardware, or no
+// transport yet). GUI thread; the pointer holds until the transport is replaced.
 VirtualRig* activeVirtualRig();
 
 } // namespace lw

@@ -136,7 +136,7 @@ bool parseLightingDescription(const char* xml, size_t length, LightingDescriptio
 // ---- plugins --------------------------------------------------------------------------------
 
 namespace {
-// Loaded plugins stay loaded: their service instances may be referenced for good.
+// Loaded plugins stay loaded: an instance of theirs may be held at any time.
 std::mutex& libraryMutex() {
     static std::mutex m;
     return m;
@@ -232,14 +232,18 @@ MemoryLighting::MemoryLighting() {
 }
 
 MemoryLighting::~MemoryLighting() {
-    for (const Held& h : held_) {
-        h.api->release(h.service); // the reference of create
-        h.api->release(h.service); // and the one added
-    }
+    releaseHeld();
+}
+
+void MemoryLighting::releaseHeld() {
+    if (!held_.api) return;
+    held_.api->release(held_.service); // the reference of create
+    held_.api->release(held_.service); // and the one added
+    held_ = Held();
 }
 
 MemoryLighting& MemoryLighting::instance() {
-    static MemoryLighting* lighting = new MemoryLighting; // never freed: services stay referenced
+    static MemoryLighting* lighting = new MemoryLighting; // never freed: sender threads use it to the end
     return *lighting;
 }
 
@@ -260,13 +264,32 @@ bool MemoryLighting::initialise(int code, MemoryModuleTable& table) {
     }
     std::lock_guard<std::mutex> tableLock(table.mutex);
     std::lock_guard<std::mutex> lock(mutex_);
+    // The descriptions are those of this initialisation: a run of set-ups keeps no more.
+    records_.clear();
+    const QVector<LightingInstance> instances = source_ ? source_() : QVector<LightingInstance>();
+    bool found = searchInstances(instances, table);
+    if (!found && held_.api) {
+        // A service may hand its devices to one instance at a time: once the instance held
+        // so far lets go of them, a new one may see them.
+        qDebug() << "memory lighting: no new instance found modules; the one held lets go and the search runs again";
+        releaseHeld();
+        found = searchInstances(instances, table);
+    }
+    qDebug() << "memory lighting: modules" << table.moduleCount << "LEDs" << table.totalLeds;
+    return found;
+}
+
+// Tries the instances in order until one reports matching modules. That instance is held
+// from then on and the one held before is let go: the modules are driven through the newest
+// instance only, and one instance at a time stays alive. When none reports modules, nothing
+// is driven any more and the instance held before is let go too.
+bool MemoryLighting::searchInstances(const QVector<LightingInstance>& instances, MemoryModuleTable& table) {
     table.moduleCount = 0;
     table.totalLeds = 0;
     for (MemoryModule& m : table.modules)
         m = MemoryModule();
     matchCount_ = 0;
 
-    const QVector<LightingInstance> instances = source_ ? source_() : QVector<LightingInstance>();
     for (const LightingInstance& inst : instances) {
         const lw_lighting_api* api = inst.api;
         lw_lighting_service* service = api->create();
@@ -358,14 +381,17 @@ bool MemoryLighting::initialise(int code, MemoryModuleTable& table) {
             table.totalLeds += first.ledCount;
         }
         if (matchCount_ > 0) {
-            held_.push_back({api, service}); // referenced for the life of the program
-            break;
+            // The successor holds the modules now: the instance held before is let go.
+            releaseHeld();
+            held_ = {api, service};
+            table.moduleCount = matchCount_;
+            return true;
         }
         drop();
     }
-    table.moduleCount = matchCount_;
-    qDebug() << "memory lighting: modules" << table.moduleCount << "LEDs" << table.totalLeds;
-    return table.moduleCount > 0;
+    // Nothing to drive: the devices of the instance held so far are no longer used.
+    releaseHeld();
+    return false;
 }
 
 bool MemoryLighting::apply(int index, int mode, const uint32_t* words, int count, bool wait) {
@@ -378,6 +404,11 @@ bool MemoryLighting::apply(int index, int mode, const uint32_t* words, int count
     count = std::clamp(count, 0, MEMORY_MODULE_LEDS);
     matches_[index].api->set_leds(matches_[index].device, mode, words, count);
     return true;
+}
+
+bool MemoryLighting::holdsInstance() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return held_.api != nullptr;
 }
 
 int MemoryLighting::matchingCount() const {

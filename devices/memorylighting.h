@@ -8,9 +8,10 @@
 // folder beside the executable, in name order. They are loaded on first use and stay loaded.
 //
 // Threads and locks:
-//  * MemoryLighting (one per process) holds the descriptions read so far, the list of
-//    matching devices and the service instances that yielded them; one mutex guards all of
-//    it and every call into a service, so calls to one device never overlap.
+//  * MemoryLighting (one per process) holds the descriptions the last initialisation read,
+//    the list of matching devices and the one service instance they belong to; one mutex
+//    guards all of it and every call into a service, so calls to one device never overlap
+//    and no device is called once its instance is let go.
 //  * A MemoryModuleTable belongs to one user (the configuration page's discovery, the memory
 //    sender); its mutex guards staging and applying of its modules. Initialisation fills it
 //    under that mutex.
@@ -130,6 +131,9 @@ public:
     // nothing and gives false. Otherwise the instances are tried in order until one reports
     // matching modules (memory type, name containing MEMORY_DEVICE_NAME, 0..12 LEDs); module
     // k of the table is the k-th of them. True when modules were found.
+    // One service instance is held at a time: the one held before is let go once its
+    // successor holds the modules (or when no instance reports any, after which the search
+    // runs once more, for a service that lets one instance at a time see its devices).
     bool initialise(int code, MemoryModuleTable& table);
 
     // One set-LEDs call on matching device index (in the order found). With wait false the
@@ -137,7 +141,9 @@ public:
     bool apply(int index, int mode, const uint32_t* words, int count, bool wait);
 
     int matchingCount() const;
-    // Every description read so far, in order (every initialisation appends).
+    // Whether a service instance is held (the one the modules are driven through).
+    bool holdsInstance() const;
+    // The descriptions the last initialisation read, in order.
     std::vector<LightingDescription> records() const;
     // The module count the configuration page found last.
     int publishedModules() const { return published_.load(std::memory_order_relaxed); }
@@ -149,9 +155,12 @@ private:
         lw_lighting_device* device;
     };
     struct Held {
-        const lw_lighting_api* api;
-        lw_lighting_service* service;
+        const lw_lighting_api* api = nullptr;
+        lw_lighting_service* service = nullptr;
     };
+    // Both under mutex_.
+    bool searchInstances(const QVector<LightingInstance>& instances, MemoryModuleTable& table);
+    void releaseHeld();
 
     mutable std::mutex mutex_;
     InstanceSource source_;
@@ -159,7 +168,7 @@ private:
     std::vector<LightingDescription> records_;
     Match matches_[MAX_MEMORY_MODULES] = {};
     int matchCount_ = 0;
-    std::vector<Held> held_; // instances that yielded modules: referenced for good
+    Held held_; // the instance the matching devices belong to, referenced until replaced
     std::atomic<int> published_{0};
 };
 

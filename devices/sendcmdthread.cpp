@@ -2,6 +2,7 @@
 
 #include "devices/deviceregistry.h"
 #include "devices/discovery.h"
+#include "core/latch.h"
 #include "platform/realtime.h"
 
 #include <QDebug>
@@ -180,14 +181,10 @@ void sendcmdthread::frame(int family, int box, int port, int blockId, int on, in
         wire_[RED][i] = out[RED];
         wire_[GREEN][i] = out[GREEN];
         wire_[BLUE][i] = out[BLUE];
-        if (emitted && previewChanged(shown_[port][i], shown[RED], shown[GREEN], shown[BLUE], refresh)) {
-            if (preview_)
-                previewDue = true;
-            else
-                emit send_rgb(shown[RED], shown[GREEN], shown[BLUE], i, row);
-        }
+        if (emitted && previewChanged(shown_[port][i], shown[RED], shown[GREEN], shown[BLUE], refresh))
+            previewDue = true;
     }
-    if (previewDue) preview_->publish(row, shown_[port], layout->leds);
+    if (previewDue && preview_) preview_->publish(row, shown_[port], layout->leds);
     buildFrame(family, port, wire_[RED], wire_[GREEN], wire_[BLUE], report_);
 
     // Families 0, 1 and 2 advance their ramp even while the box is not connected.
@@ -287,6 +284,7 @@ bool sendcmdthread::sendKept(int slot) {
 
 void sendcmdthread::runResends() {
     resendPosted_ = false;
+    if (retired_.load(std::memory_order_acquire)) return;
     if (dropKept_.exchange(false)) std::fill(std::begin(keptFamily_), std::end(keptFamily_), -1);
     bool waiting = false;
     for (int slot = 0; slot <= KEYBOARD_SLOT; ++slot)
@@ -399,13 +397,13 @@ void sendcmdthread::runQueued() {
             std::fill(std::begin(waiting_), std::end(waiting_), -1);
         }
         if (count == 0) return;
-        for (int i = 0; i < count; ++i) runCall(drained_[i]);
+        for (int i = 0; i < count && !retired_.load(std::memory_order_acquire); ++i) runCall(drained_[i]);
         ran_.fetch_add(count, std::memory_order_relaxed);
     }
 }
 
-void sendcmdthread::markEnded(void* flag) {
-    static_cast<std::atomic<bool>*>(flag)->store(true, std::memory_order_release);
+void sendcmdthread::markEnded(void* latch) {
+    static_cast<Latch*>(latch)->open();
 }
 
 void sendcmdthread::runCall(const FrameCall& c) {
@@ -466,14 +464,9 @@ void sendcmdthread::send_Command_t20GT(int on, int blockId, int box, int motion)
         }
         putKey(keyReports_[key / KEYBOARD_KEYS_PER_REPORT], key % KEYBOARD_KEYS_PER_REPORT + 1, key, v[RED],
                v[GREEN], v[BLUE]);
-        if (previewChanged(keyShown_[key], v[RED], v[GREEN], v[BLUE], refresh)) {
-            if (preview_)
-                keyPreviewDue = true;
-            else
-                emit send_rgb(v[RED], v[GREEN], v[BLUE], key, row);
-        }
+        if (previewChanged(keyShown_[key], v[RED], v[GREEN], v[BLUE], refresh)) keyPreviewDue = true;
     }
-    if (keyPreviewDue) preview_->publish(row, keyShown_, KEYBOARD_KEYS);
+    if (keyPreviewDue && preview_) preview_->publish(row, keyShown_, KEYBOARD_KEYS);
     DeviceRegistry::Output output = registry_->tryKeyboardOutput();
     if (!output.locked()) { // discovery holds the keyboard: send this frame once it is free
         keepForResend(FAMILY_KEYBOARD, KEYBOARD_SLOT, KEYBOARD_REPORTS, KEYBOARD_REPORT);
@@ -534,6 +527,7 @@ void sendcmdthread::send_Command_brawnMem(int on, int module, int blockId, int b
     const int n = memoryRampCalls(row, blockId, motion);
     const bool fading = motion != 0 && on == 0;
     const bool refresh = previewRefresh(module, row);
+    bool previewDue = false;
     for (int i = 0; i < leds; ++i) {
         const uint32_t c = colours_[i];
         const int target[3] = {rgbRed(c), rgbGreen(c), rgbBlue(c)};
@@ -559,8 +553,10 @@ void sendcmdthread::send_Command_brawnMem(int on, int module, int blockId, int b
         }
         memoryWords_[i] = fading ? 0u : packRgb(out[RED], out[GREEN], out[BLUE]);
         if (emitted && previewChanged(shown_[module][i], out[RED], out[GREEN], out[BLUE], refresh))
-            emit send_rgb(out[RED], out[GREEN], out[BLUE], i, row);
+            previewDue = true;
     }
+    // The canvas shows what the module shows: black at once during a fade-out.
+    if (previewDue && preview_) preview_->publish(row, shown_[module], leds);
     MemoryModule& m = memory_.modules[module];
     std::copy(memoryWords_, memoryWords_ + leds, m.staged);
     std::fill(m.brightness, m.brightness + leds, 1.0f);

@@ -42,8 +42,9 @@ public:
     // The model and the registry it works on (the process-wide ones unless set; set them
     // before the sender's thread starts).
     void setProject(lw::LightProject* project) { project_ = project; }
-    // The live preview goes into this buffer, once per port and frame, instead of one
-    // send_rgb per LED (set before the sender's thread runs frames; null: send_rgb).
+    // The live preview: what a frame shows goes into this buffer, once per port (or module,
+    // or the keyboard) and frame. It is the one way a sender tells what it shows. Set before
+    // the sender's thread runs frames; null: no preview.
     void setPreview(lw::PreviewBuffer* preview) { preview_ = preview; }
     void setRegistry(lw::DeviceRegistry* registry) { registry_ = registry; }
     void setLighting(lw::MemoryLighting* lighting) { lighting_ = lighting; }
@@ -88,6 +89,12 @@ public:
     long staleCallsDropped() const { return stale_.load(std::memory_order_relaxed); }
     long queuedCallsRun() const { return ran_.load(std::memory_order_relaxed); }
     long framesResent() const { return resent_.load(std::memory_order_relaxed); }
+    // The owner is about to end the sender (any thread): no queued call and no kept frame
+    // runs any more, not even those drained before a stalled transfer held the thread up.
+    void retire() {
+        retired_.store(true, std::memory_order_release);
+        clearQueue();
+    }
 
     // Colours set from outside the show (a client of the network lighting server) for one
     // port of a controller family 0..4: they become the port's newest direct colours (a newer
@@ -104,19 +111,16 @@ public:
     bool FindUSB_180(int box);
     bool FindUSB_API(int box);
 
-signals:
-    void send_rgb(int red, int green, int blue, int led, int row);
-
 public slots:
     // Runs every queued frame call (the sender's thread).
     void runQueued();
     // Sends the frames that found their box busy, as far as the box is free now; asks to be
     // run again while one still waits (the sender's thread).
     void runResends();
-    // Stores true into the std::atomic<bool> given, with release order: the owner queues it
-    // last and waits for it before ending the sender's thread, so that ThreadSanitizer sees
-    // the thread's work ordered before what follows (it cannot see QThread::wait's locks).
-    void markEnded(void* flag);
+    // Opens the lw::Latch given (core/latch.h): the owner queues it last and waits for it
+    // before ending the sender's thread, so that ThreadSanitizer sees the thread's work
+    // ordered before what follows (it cannot see QThread::wait's locks).
+    void markEnded(void* latch);
     // Asks for real-time scheduling of the sender's thread (queued to it once it runs).
     void requestRealtime();
     void send_Command(int box, int port, int blockId, int on, int motion);
@@ -152,10 +156,10 @@ private:
     // Keyboard levels (sender 16).
     int keyLevel_[3][lw::KEYBOARD_KEYS] = {};
 
-    // The live preview: send_rgb goes out for an LED when the colour shown for it (or the
-    // port's row) changed since the last call, and for every LED on the first call and on
-    // every PREVIEW_REFRESH-th call of a port, so a preview repainted elsewhere catches up
-    // within half a second. A still block thus costs the GUI thread nothing per frame.
+    // The live preview: a port's row is published when the colour shown for one of its LEDs
+    // (or the port's row) changed since the last call, and on the first call and on every
+    // PREVIEW_REFRESH-th call of a port, so a preview repainted elsewhere catches up within
+    // half a second. A still block thus costs the GUI thread nothing per frame.
     static constexpr unsigned PREVIEW_REFRESH = 25;
     static bool previewChanged(uint32_t& last, int red, int green, int blue, bool refresh);
     bool previewRefresh(int slot, int row);
@@ -184,6 +188,7 @@ private:
     std::atomic<long> queued_{0};
     std::atomic<long> ran_{0};
     std::atomic<long> resent_{0};
+    std::atomic<bool> retired_{false};
 
     // Frames that found their box's output lock held (a select command, a discovery): the
     // port's newest frame waits here, whole, until the box is free or a newer call for the

@@ -257,12 +257,18 @@ bool Controller_view::scanning() const {
     return scanner_->busy();
 }
 
-void Controller_view::waitForScan() {
-    scanner_->wait();
+bool Controller_view::waitForScan() {
+    return scanner_->wait();
 }
 
 void Controller_view::applyScan(const DiscoveryScan& scan) {
     if (scanner_->busy()) return; // a newer scan is under way: its result is the one shown
+    if (pendingRig_ != Rig::None) { // this result is of the transport being left
+        const Rig rig = pendingRig_;
+        pendingRig_ = Rig::None;
+        switchRig(rig);
+        return;
+    }
     rebuildList(scan);
     if (showAfterScan_ && !error_) show();
     showAfterScan_ = false;
@@ -419,7 +425,29 @@ void Controller_view::rescan_function() {
 }
 
 void Controller_view::use_virtual_rig() {
-    waitForScan(); // the transport is replaced only while no scan uses it
+    switchRig(Rig::Virtual);
+}
+
+void Controller_view::use_real_hardware() {
+    switchRig(Rig::Hardware);
+}
+
+// The transport is replaced only while no scan uses it: asked for during a scan, the switch
+// is made when the scan ends, so the window never waits for a scan (nor for a box that
+// holds one up).
+void Controller_view::switchRig(Rig rig) {
+    if (scanner_->busy()) {
+        qDebug() << "switchRig: after the scan under way";
+        pendingRig_ = rig;
+        return;
+    }
+    if (rig == Rig::Virtual)
+        switchToVirtualRig();
+    else
+        switchToRealHardware();
+}
+
+void Controller_view::switchToVirtualRig() {
     if (!discovery_->enableVirtualRig()) return;
     {
         QSettings ini(appPaths().fanIniPath, QSettings::IniFormat);
@@ -433,8 +461,7 @@ void Controller_view::use_virtual_rig() {
     flash_cmd();
 }
 
-void Controller_view::use_real_hardware() {
-    waitForScan();
+void Controller_view::switchToRealHardware() {
     if (!discovery_->enableRealHardware()) return;
     QSettings(appPaths().fanIniPath, QSettings::IniFormat)
         .setValue(QLatin1String(VIRTUAL_RIG_KEY), QStringLiteral("0"));

@@ -47,7 +47,9 @@ public:
     void init_controller_block();              // starts discovery; the list is rebuilt when it ends
     // Whether a discovery is under way; waits for it (and rebuilds the list) when asked.
     bool scanning() const;
-    void waitForScan();
+    // Waits (bounded, see DiscoveryRunner::wait) and rebuilds the list; false when a scan
+    // still ran at the bound.
+    bool waitForScan();
     void init_device_view();                   // the five port buttons
     void set_box(int slot);                    // shows a box's ports
     bool compare_connect(int slot);            // true (and the warning shown) when the number is repeated
@@ -80,6 +82,9 @@ public:
     QPushButton* doneButton() const { return done_; }
     // "Use real hardware", offered while the virtual rig is in use.
     QPushButton* realHardwareButton() const { return realHardware_; }
+    // Which transport a switch asked for while a scan ran waits for (None: no switch).
+    enum class Rig { None, Virtual, Hardware };
+    Rig pendingRig() const { return pendingRig_; }
 
 signals:
     void controller_close();
@@ -136,6 +141,11 @@ private:
     // the canvas on a confirmed set-up (the virtual rig chosen).
     bool showAfterScan_ = false;
     bool completeAfterScan_ = false;
+    // A switch of transport asked for while a scan used the old one: made when it ends.
+    void switchRig(Rig rig);
+    void switchToVirtualRig();
+    void switchToRealHardware();
+    Rig pendingRig_ = Rig::None;
     lw::ControllerSetup setup_;
 
     QList<ControllerBox*> boxes_;

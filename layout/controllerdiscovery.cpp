@@ -7,6 +7,8 @@
 
 #include <QDebug>
 
+#include <chrono>
+
 namespace lw {
 
 namespace {
@@ -124,14 +126,19 @@ void DiscoveryRunner::deliver() {
     emit finished(*scan);
 }
 
-void DiscoveryRunner::wait() {
+bool DiscoveryRunner::wait(int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (running_) {
         {
             std::unique_lock<std::mutex> lock(resultLock_);
-            resultReady_.wait(lock, [this] { return result_.has_value(); });
+            if (!resultReady_.wait_until(lock, deadline, [this] { return result_.has_value(); })) {
+                qWarning() << "DiscoveryRunner: a scan still runs after" << ms << "ms; its result comes later";
+                return false;
+            }
         }
         deliver();
     }
+    return true;
 }
 
 std::unique_ptr<ControllerDiscovery> makeDeviceDiscovery() {

@@ -78,8 +78,10 @@ public:
     // A scan is under way or asked for.
     bool busy() const { return running_; }
     // Waits for the scans asked for so far, delivering each result (finished()) before it
-    // returns. For start-up, before the window shows, and for switching transports.
-    void wait();
+    // returns; at most ms in all (false when a scan still runs then: its result comes
+    // through finished() as usual). For start-up, before the window shows, and for tests.
+    static constexpr int WAIT_MS = 3000;
+    bool wait(int ms = WAIT_MS);
 
 signals:
     void finished(const lw::DiscoveryScan& scan);

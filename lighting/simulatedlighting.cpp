@@ -30,7 +30,8 @@ namespace {
 
 std::mutex g_mutex; // the configuration, the instance counter and the recorded calls
 std::string g_config;
-int g_instances = 0;
+int g_instances = 0; // made so far
+int g_live = 0;      // made and not yet released for the last time
 lw_sim_call g_calls[LW_SIM_MAX_CALLS];
 int g_recorded = 0;
 
@@ -82,6 +83,7 @@ lw_lighting_service* create() {
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         s->number = ++g_instances;
+        ++g_live;
     }
     if (!modules.empty()) {
         s->devices.reserve(modules.size() + 1); // device pointers stay valid
@@ -97,7 +99,10 @@ void addRef(lw_lighting_service* s) {
 }
 
 void release(lw_lighting_service* s) {
-    if (s->references.fetch_sub(1) == 1) delete s;
+    if (s->references.fetch_sub(1) != 1) return;
+    delete s;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    --g_live;
 }
 
 int devices(lw_lighting_service* s, lw_lighting_device** out, uint32_t* count) {
@@ -175,6 +180,11 @@ LW_EXPORT int lw_sim_calls(lw_sim_call* out, int max) {
     for (int i = 0; i < kept && i < max && out; ++i)
         out[i] = g_calls[i];
     return g_recorded;
+}
+
+LW_EXPORT int lw_sim_live(void) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_live;
 }
 
 LW_EXPORT void lw_sim_clear(void) {

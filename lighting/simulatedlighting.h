@@ -35,6 +35,9 @@ typedef struct lw_sim_call {
 /* Copies up to max recorded calls, oldest first, and returns how many were recorded in all. */
 typedef int (*lw_sim_calls_fn)(lw_sim_call* out, int max);
 #define LW_SIM_CALLS "lw_sim_calls"
+/* The service instances made and not yet released for the last time. */
+typedef int (*lw_sim_live_fn)(void);
+#define LW_SIM_LIVE "lw_sim_live"
 /* Forgets the recorded calls. */
 typedef void (*lw_sim_clear_fn)(void);
 #define LW_SIM_CLEAR "lw_sim_clear"

@@ -14,14 +14,18 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <thread>
 
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace lw {
@@ -48,6 +52,7 @@ struct OfferSlot {
     bool started = false; // under mutex
     bool done = false;    // under mutex
     Offer offer;          // under mutex; written once, before done
+    std::thread helper;   // under mutex; joined at exit (joinHelperAtExit)
 };
 
 OfferSlot& offerSlot() {
@@ -56,7 +61,18 @@ OfferSlot& offerSlot() {
 }
 
 // Kernel ids of the threads made real-time; 0 is a free entry. Read by the signal handler.
+// An entry is freed when its thread ends (ThreadEntry below), so that the handler never
+// touches a thread id the kernel has given to another thread since.
 std::atomic<pid_t> realtimeThreads[REALTIME_MAX_THREADS];
+
+// The entry of the calling thread, freed when the thread ends.
+struct ThreadEntry {
+    int index = -1;
+    ~ThreadEntry() {
+        if (index >= 0) realtimeThreads[index].store(0);
+    }
+};
+thread_local ThreadEntry ownEntry;
 std::atomic<bool> overran{false};
 std::atomic<bool> failureLogged{false};
 
@@ -169,8 +185,53 @@ bool limitRealtimeCpu(qint64 rttimeMaxUs, QString* why) {
     return true;
 }
 
+// The path of the system bus's socket, or an empty string when its address is not a plain
+// socket path (another kind of address is then left to Qt alone).
+QByteArray systemBusSocket() {
+    QByteArray address = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    if (address.isEmpty()) address = "unix:path=/var/run/dbus/system_bus_socket";
+    for (const QByteArray& entry : address.split(';')) {
+        if (!entry.startsWith("unix:")) continue;
+        for (const QByteArray& key : entry.mid(5).split(','))
+            if (key.startsWith("path=")) return key.mid(5);
+    }
+    return QByteArray();
+}
+
+// Whether the bus says anything within REALTIME_BUS_WAIT_MS to the first words of a
+// connection, asked on a socket of our own. Qt's first contact with a bus may wait up to
+// 25 s for a bus that never answers, and could then not be left before the program ends;
+// this question can. A bus that cannot be reached at all counts as answering: Qt then
+// fails at once and says why.
+bool busAnswers(QString* why) {
+    const QByteArray path = systemBusSocket();
+    if (path.isEmpty() || size_t(path.size()) >= sizeof(sockaddr_un::sun_path)) return true;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return true;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    bool answered = true;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        // The authentication's opening: a nul byte, then a command any bus answers at once.
+        static const char hello[] = "\0AUTH\r\n";
+        if (::send(fd, hello, sizeof hello - 1, MSG_NOSIGNAL) == ssize_t(sizeof hello - 1)) {
+            pollfd p{fd, POLLIN, 0};
+            int ready = 0;
+            do {
+                ready = ::poll(&p, 1, REALTIME_BUS_WAIT_MS);
+            } while (ready < 0 && errno == EINTR);
+            answered = ready != 0;
+        }
+    }
+    ::close(fd);
+    if (!answered) *why = QStringLiteral("the system bus did not answer within %1 ms").arg(REALTIME_BUS_WAIT_MS);
+    return answered;
+}
+
 Offer readOffer() {
     Offer offer;
+    if (!busAnswers(&offer.why)) return offer;
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) {
         const QString detail = bus.lastError().message();
@@ -201,20 +262,47 @@ Offer readOffer() {
     return offer;
 }
 
+// At exit, before Qt's D-Bus machinery goes: waits for the helper at most
+// REALTIME_EXIT_WAIT_MS and joins it. Its own waits are bounded (busAnswers, the call
+// time-outs), so it is done well within that unless the bus answers and then stalls.
+void joinHelperAtExit() {
+    OfferSlot& slot = offerSlot();
+    std::thread helper;
+    {
+        std::unique_lock<std::mutex> lock(slot.mutex);
+        if (!slot.helper.joinable()) return;
+        if (!slot.ready.wait_for(lock, std::chrono::milliseconds(REALTIME_EXIT_WAIT_MS),
+                                 [&] { return slot.done; })) {
+            qWarning() << "requestRealtimeForCurrentThread: the RealtimeKit helper is still busy after"
+                       << REALTIME_EXIT_WAIT_MS << "ms at exit and is left to end with the program";
+            slot.helper.detach();
+            return;
+        }
+        helper = std::move(slot.helper);
+    }
+    helper.join(); // it has published its offer: all that is left is to return
+}
+
 // The offer, read on first use by a helper thread; waits at most REALTIME_BUS_WAIT_MS for it.
 Offer waitForOffer() {
     OfferSlot& slot = offerSlot();
     std::unique_lock<std::mutex> lock(slot.mutex);
     if (!slot.started) {
         slot.started = true;
-        std::thread([] {
+        slot.helper = std::thread([] {
             Offer offer = readOffer();
             OfferSlot& s = offerSlot();
             std::lock_guard<std::mutex> done(s.mutex);
             s.offer = std::move(offer);
             s.done = true;
             s.ready.notify_all();
-        }).detach();
+        });
+        // Joined when the application object goes (its post routines run first thing in its
+        // destructor, before Qt's own D-Bus clean-up), or when it is about to quit.
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            qAddPostRoutine(joinHelperAtExit);
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, joinHelperAtExit, Qt::DirectConnection);
+        }
     }
     if (!slot.ready.wait_for(lock, std::chrono::milliseconds(REALTIME_BUS_WAIT_MS),
                              [&] { return slot.done; })) {
@@ -257,11 +345,13 @@ bool askRealtimeKit(const char* threadName, QString* why) {
     }
 
     const pid_t tid = currentTid();
-    const int entry = claimEntry(tid); // before asking: SIGXCPU may come as soon as it is granted
+    int entry = ownEntry.index;
+    if (entry < 0) entry = claimEntry(tid); // before asking: SIGXCPU may come as soon as it is granted
     if (entry < 0) {
         *why = QStringLiteral("more than %1 threads asked").arg(REALTIME_MAX_THREADS);
         return false;
     }
+    ownEntry.index = entry;
 
     const quint32 priority = std::min<quint32>(REALTIME_PRIORITY, static_cast<quint32>(offer.maxPriority));
     QDBusMessage ask = QDBusMessage::createMethodCall(RTKIT_SERVICE, RTKIT_PATH, RTKIT_INTERFACE,
@@ -270,6 +360,7 @@ bool askRealtimeKit(const char* threadName, QString* why) {
     const QDBusMessage reply = QDBusConnection::systemBus().call(ask, QDBus::Block, REALTIME_CALL_TIMEOUT_MS);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         realtimeThreads[entry].store(0);
+        ownEntry.index = -1;
         *why = QStringLiteral("RealtimeKit refused (%1 %2)").arg(reply.errorName(), reply.errorMessage());
         return false;
     }
@@ -286,6 +377,13 @@ bool askRealtimeKit(const char* threadName, QString* why) {
 }
 
 } // namespace
+
+int realtimeThreadCount() {
+    int n = 0;
+    for (const auto& entry : realtimeThreads)
+        n += entry.load() != 0 ? 1 : 0;
+    return n;
+}
 
 bool requestRealtimeForCurrentThread(const char* threadName) {
     if (!threadName) threadName = "unnamed";

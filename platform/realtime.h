@@ -12,13 +12,16 @@
 // - the service's offer (MaxRealtimePriority, MinNiceLevel, RTTimeUSecMax, or why there is
 //   none) is read once, on a helper thread of its own, and published under a mutex with a
 //   condition variable; callers wait for it at most REALTIME_BUS_WAIT_MS, so a bus that never
-//   answers stalls no thread for long;
+//   answers stalls no thread for long. The helper first asks the bus on a socket of its own
+//   whether it answers at all (bounded), so that it never sits in Qt's first contact with a
+//   silent bus; it is joined at exit, at most REALTIME_EXIT_WAIT_MS, before Qt's D-Bus
+//   machinery goes;
 // - that helper also lowers the process's RLIMIT_RTTIME (soft and hard) to what the service
 //   requires, and installs a SIGXCPU handler (see below); child processes inherit the limit,
 //   which only concerns real-time threads;
 // - the kernel ids of the threads made real-time sit in a fixed table of atomics, written by
-//   the requesting threads and read by the signal handler; these threads live for the whole
-//   run;
+//   the requesting threads and read by the signal handler; a thread's entry is freed by the
+//   thread itself when it ends;
 // - whether the one failure line was written is an atomic flag.
 //
 // A real-time thread that runs half its CPU limit (REALTIME_RTTIME_SOFT_DIVISOR) without blocking
@@ -47,8 +50,10 @@ constexpr long long REALTIME_RTTIME_SOFT_DIVISOR = 2;
 // The time slice a playback thread at normal priority asks for: the least the kernel allows.
 // A frame's work on these threads takes a few tens of microseconds.
 constexpr unsigned long long PLAYBACK_SLICE_US = 100;
-// How many threads may be made real-time in one run (clock, 20 senders, 16 probe senders).
+// How many threads may be made real-time at once (clock, 20 senders, 16 probe senders).
 constexpr int REALTIME_MAX_THREADS = 64;
+// How long the program's exit waits for the helper that reads the service's offer.
+constexpr int REALTIME_EXIT_WAIT_MS = REALTIME_BUS_WAIT_MS + REALTIME_CALL_TIMEOUT_MS;
 
 // Asks for real-time round-robin scheduling of the calling thread. Called once by each
 // playback thread (the play clock, each sender) from inside that thread, never on the GUI thread.
@@ -57,5 +62,9 @@ constexpr int REALTIME_MAX_THREADS = 64;
 // saying why and that playback runs at normal priority), later ones are not. The GUI thread is
 // refused and left as it is.
 bool requestRealtimeForCurrentThread(const char* threadName);
+
+// How many threads hold an entry of the real-time table now (each entry is freed when its
+// thread ends).
+int realtimeThreadCount();
 
 } // namespace lw

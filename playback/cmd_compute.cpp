@@ -1,8 +1,10 @@
 #include "playback/cmd_compute.h"
 
 #include "devices/sendcmdthread.h"
+#include "core/latch.h"
 #include "platform/realtime.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QThread>
 
@@ -35,25 +37,36 @@ cmd_compute::cmd_compute(LightProject& project, SenderThreads threads, QObject* 
 
 cmd_compute::~cmd_compute() {
     if (thread() == QThread::currentThread()) haltClock(); // else the owner halted it on its thread
-    // Each sender's last event of ours says so through an atomic, waited for before its loop
-    // is told to end (an event still queued when a loop ends would never run): that is what
-    // orders the sender's work before the delete below for ThreadSanitizer, which cannot see
-    // the locks inside QThread::wait.
-    std::atomic<bool> ended[SENDERS];
-    for (int i = 0; i < SENDERS; ++i) {
-        ended[i] = false;
+    // No call still waiting runs, nor any that a stalled box held up behind it.
+    for (sendcmdthread* s : senders_) s->retire();
+    // Each sender's last event of ours opens its latch, waited for before its loop is told to
+    // end (an event still queued when a loop ends would never run): that is what orders the
+    // sender's work before the delete below for ThreadSanitizer, which cannot see the locks
+    // inside QThread::wait. The wait has one bound for all senders: a sender held inside a
+    // transfer by a stalled box is left to end with the process (with its latch, which it
+    // opens once it is free), and the window closes meanwhile.
+    Latch* ended = new Latch[SENDERS];
+    for (int i = 0; i < SENDERS; ++i)
         if (threads_[i])
             QMetaObject::invokeMethod(senders_[i], "markEnded", Qt::QueuedConnection, Q_ARG(void*, &ended[i]));
-    }
+    const QDeadlineTimer deadline(SENDER_END_WAIT_MS);
+    bool allEnded = true;
     for (int i = 0; i < SENDERS; ++i) {
         if (threads_[i]) {
-            while (!ended[i].load(std::memory_order_acquire))
-                QThread::yieldCurrentThread();
+            if (!ended[i].waitFor(int(deadline.remainingTime()))) {
+                qWarning() << "cmd_compute: sender" << i << "still busy after" << SENDER_END_WAIT_MS
+                           << "ms (a box stalled in a transfer?); its thread is left to end with the program";
+                threads_[i]->quit();
+                (void)threads_[i].release(); // a running thread cannot be destroyed
+                allEnded = false;
+                continue; // nor can its sender
+            }
             threads_[i]->quit();
             threads_[i]->wait();
         }
         delete senders_[i]; // its thread has ended, so no event of it is running
     }
+    if (allEnded) delete[] ended;
 }
 
 bool cmd_compute::showDirect(int row, const uint32_t* rgb, int n) {
@@ -294,20 +307,26 @@ cmd_compute::ClockRun cmd_compute::clockRun() const {
     }
 }
 
-void cmd_compute::haltClockAndWait() {
+bool cmd_compute::haltClockAndWait() {
     if (thread() == QThread::currentThread() || !thread()->isRunning()) {
         haltClock();
-        return;
+        return true;
     }
-    halted_.store(false, std::memory_order_relaxed);
+    auto* halted = new Latch;
+    haltLatch_.store(halted, std::memory_order_release);
     QMetaObject::invokeMethod(this, "haltAndMark", Qt::QueuedConnection);
-    while (!halted_.load(std::memory_order_acquire))
-        QThread::yieldCurrentThread();
+    if (!halted->waitFor(HALT_WAIT_MS)) {
+        qWarning() << "cmd_compute: the playback thread did not stop its clock within" << HALT_WAIT_MS << "ms";
+        return false; // the latch stays: the playback thread opens it when it gets there
+    }
+    haltLatch_.store(nullptr, std::memory_order_relaxed);
+    delete halted;
+    return true;
 }
 
 void cmd_compute::haltAndMark() {
     haltClock();
-    halted_.store(true, std::memory_order_release);
+    if (Latch* halted = haltLatch_.load(std::memory_order_acquire)) halted->open();
 }
 
 void cmd_compute::beginRun(int x, int zoom, unsigned run) {
@@ -318,6 +337,11 @@ void cmd_compute::beginRun(int x, int zoom, unsigned run) {
     skipped_.store(0, std::memory_order_relaxed);
     clock_->start(x, zoom); // plays x at once
     publishClockRun(true);
+}
+
+int cmd_compute::rowEnd(int row) const {
+    const LightProject::RowRead r = project_.readRow(row);
+    return r->block_id >= 1 && r->block_id < MAX_BLOCK_IDS ? r->b_x2[r->block_id - 1] : 0;
 }
 
 int cmd_compute::latestEndRow() const {
@@ -343,10 +367,18 @@ void cmd_compute::playFrame(int x) {
     const PlayClock::Stats& stats = clock_->clock().stats();
     played_.store(long(stats.delivered), std::memory_order_relaxed);
     skipped_.store(long(stats.skipped), std::memory_order_relaxed);
-    int end = 0;
-    {
-        const LightProject::RowRead r = project_.readRow(lastEndRow_);
-        end = r->b_x2[std::max(0, r->block_id - 1)];
+    int end = rowEnd(lastEndRow_);
+    if (x >= end) {
+        // The blocks may have changed since the loop point was found (a row emptied, a show
+        // cleared or replaced): it is worked out again before the show loops.
+        lastEndRow_ = latestEndRow();
+        end = rowEnd(lastEndRow_);
+    }
+    if (end <= TIMELINE_ORIGIN_X) { // no block left anywhere: nothing to loop over
+        clock_->stop();
+        qDebug() << "playFrame: the show has no block left; the clock stops";
+        emit showEmpty(runningRun_);
+        return;
     }
     if (x >= end) { // the show loops from the beginning; the next tick plays the origin
         clock_->restart(TIMELINE_ORIGIN_X);

@@ -20,8 +20,8 @@
 //    a QThread of their own, created and started here and stopped by the destructor. The
 //    family signals are emitted for every decision; the call itself is queued to the
 //    sender of the row's box alone (a sender acts only when the box argument is its own
-//    index, so the others would drop it). The senders' preview signal send_rgb is
-//    re-emitted from the sender's thread, straight to its listeners.
+//    index, so the others would drop it). What each sender shows goes into the preview
+//    buffer (preview()), the one way the canvas learns it.
 //
 // Send state per row:
 //  * box, port, family: written by the GUI thread (assign_row, once per row until
@@ -44,6 +44,9 @@
 
 class QThread;
 class sendcmdthread;
+namespace lw {
+class Latch;
+}
 
 class cmd_compute : public QObject {
     Q_OBJECT
@@ -86,9 +89,13 @@ public:
     // The playback thread: stops the clock's timer now.
     void haltClock();
     // Any other thread (the owner, before the playback thread ends): has the clock's timer
-    // stopped on the playback thread and waits until it is. The wait is on an atomic the
-    // playback thread sets, which ThreadSanitizer sees (it cannot see Qt's own locks).
-    void haltClockAndWait();
+    // stopped on the playback thread and waits until it is, at most HALT_WAIT_MS (false when
+    // that ran out). The wait is on a latch the playback thread opens, which ThreadSanitizer
+    // sees (it cannot see Qt's own locks).
+    static constexpr int HALT_WAIT_MS = 1000;
+    bool haltClockAndWait();
+    // How long the destructor waits, for all senders together, for their last work to end.
+    static constexpr int SENDER_END_WAIT_MS = 1000;
     // Any thread: where the play line is, the x of the frame last played (or the start of
     // the run until its first frame).
     int playPosition() const { return playX_.load(std::memory_order_acquire); }
@@ -107,6 +114,8 @@ public:
     // Any thread: frames played and skipped by late ticks since the last startPlay.
     long framesPlayed() const { return played_.load(std::memory_order_relaxed); }
     long framesSkipped() const { return skipped_.load(std::memory_order_relaxed); }
+    // Any thread: the number of the newest start or stop (see showEmpty).
+    unsigned currentRun() const { return run_.load(std::memory_order_acquire); }
 
     // Any thread: whether the show plays (from startPlay until stopPlay).
     bool playing() const { return playing_.load(std::memory_order_acquire); }
@@ -132,6 +141,9 @@ signals:
     void send_frame(int x);
     // The line reached the end of the latest block and the show starts again at the origin.
     void looped();
+    // The show of run has no block left (cleared or replaced while it played): the clock
+    // stopped instead of looping over nothing. Compare run with currentRun() before acting.
+    void showEmpty(unsigned run);
     void send_cmd(int box, int port, int blockId, int on, int motion);
     void send_cmd36(int box, int port, int blockId, int on, int motion);
     void send_cmdtemp(int box, int port, int blockId, int on, int motion);
@@ -167,8 +179,10 @@ private:
     Q_INVOKABLE void endRun();
     Q_INVOKABLE void haltAndMark();
     void beginRun(int x, int zoom, unsigned run);
-    // The row whose last block ends latest (ties to the later row).
+    // The row whose last block ends latest (ties to the later row), and where a row's last
+    // block ends (0 for a row without blocks).
     int latestEndRow() const;
+    int rowEnd(int row) const;
     void emitFor(int family, int box, int port, int blockId, int on, int motion);
     void publishClockRun(bool running); // the playback thread
     // Hands one frame call to the sender of index alone: into its call queue (woken at the
@@ -187,13 +201,13 @@ private:
     std::atomic<int> playX_{lw::TIMELINE_ORIGIN_X};
     std::atomic<long> played_{0}, skipped_{0};
     std::atomic<int> requestX_{lw::TIMELINE_ORIGIN_X}, requestZoom_{1}; // of the newest startPlay
-    std::atomic<bool> halted_{false};
     // The published run (clockRun): written by the playback thread only, seq odd meanwhile.
     std::atomic<unsigned> runSeq_{0};
     std::atomic<bool> runRunning_{false};
     std::atomic<qint64> runOriginNs_{0};
     std::atomic<int> runStartX_{lw::TIMELINE_ORIGIN_X}, runZoom_{1};
     std::atomic<bool> playing_{false};
+    std::atomic<lw::Latch*> haltLatch_{nullptr}; // of the newest haltClockAndWait
     sendcmdthread* senders_[SENDERS] = {};
     std::unique_ptr<QThread> threads_[SENDERS];
 };

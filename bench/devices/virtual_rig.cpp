@@ -5,8 +5,10 @@
 //  * fan-out: every frame signal connected to all 20 senders, as the playback engine
 //    connects them (19 of the 20 queued calls only find that the box is not theirs);
 //  * routed: each frame call queued to its box's sender only;
-//  * routed, with every preview signal delivered to the main thread as the live preview is.
+//  * routed, with the live preview: each sender publishes what it shows into the preview
+//    buffer, and the main thread takes the rows that changed whenever it is told to.
 #include "bench/benchutil.h"
+#include "core/previewbuffer.h"
 #include "devices/deviceregistry.h"
 #include "devices/discovery.h"
 #include "devices/sendcmdthread.h"
@@ -63,12 +65,20 @@ signals:
     void send_cmd180(int box, int port, int blockId, int on, int motion);
 };
 
+// The main thread's side of the preview buffer, as the timeline drains it.
 class Preview : public QObject {
     Q_OBJECT
 public:
-    long received = 0;
+    PreviewBuffer buffer;
+    long received = 0; // rows taken
+    uint32_t rgb[MAX_LEDS] = {};
 public slots:
-    void send_rgb(int, int, int, int, int) { ++received; }
+    void drain() {
+        buffer.drained();
+        int count = 0;
+        for (int row = 0; row < MAX_ROWS; ++row)
+            if (buffer.take(row, rgb, &count)) ++received;
+    }
 };
 
 void run(bool routed, bool preview, int seconds) {
@@ -100,6 +110,7 @@ void run(bool routed, bool preview, int seconds) {
         }
 
     Preview receiver;
+    receiver.buffer.setNotify([&receiver] { QMetaObject::invokeMethod(&receiver, "drain", Qt::QueuedConnection); });
     Driver driver;
     driver.routed = routed;
     QThread driverThread;
@@ -116,7 +127,7 @@ void run(bool routed, bool preview, int seconds) {
             QObject::connect(&driver, &Driver::send_cmd180, s.get(), &sendcmdthread::send_Command_180);
         }
         if (i < 16) driver.senders[i] = s.get();
-        if (preview) QObject::connect(s.get(), &sendcmdthread::send_rgb, &receiver, &Preview::send_rgb);
+        if (preview) s->setPreview(&receiver.buffer);
         t->start();
         senders.push_back(std::move(s));
         threads.push_back(std::move(t));
@@ -149,9 +160,9 @@ void run(bool routed, bool preview, int seconds) {
     for (int n = 0; n < 16; ++n)
         reports += vr->stats(n < 8 ? 1 : 4, n).reports;
     std::printf(
-        "%s: %ld ticks, %ld reports (%.0f/s), %ld previews, %ld frames skipped; CPU %.3f s in %.2f s = "
+        "%s: %ld ticks, %ld reports (%.0f/s), %ld preview rows taken, %ld frames skipped; CPU %.3f s in %.2f s = "
         "%.1f %% of one core\n",
-        routed ? (preview ? "routed, previews delivered" : "routed") : "fan-out to 20 senders", driver.ticks,
+        routed ? (preview ? "routed, live preview" : "routed") : "fan-out to 20 senders", driver.ticks,
         reports, reports / elapsed, receiver.received, registry.framesSkipped.load(), cpu, elapsed,
         100.0 * cpu / elapsed);
     for (auto& t : threads) {

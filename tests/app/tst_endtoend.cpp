@@ -32,6 +32,14 @@ QPoint pointOfLed(const RingMap* map, int k) {
 }
 } // namespace
 
+// Runs a helper and leaves the test case at once when a check inside it failed (a helper's
+// QVERIFY only leaves the helper).
+#define CHECKED(call)                                                                              \
+    do {                                                                                           \
+        call;                                                                                      \
+        if (QTest::currentTestFailed()) return;                                                    \
+    } while (false)
+
 class TestEndToEnd : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
@@ -40,7 +48,9 @@ class TestEndToEnd : public QObject {
 
     void paint(MainWindow& w, int row, int led, int r, int g, int b) {
         w.setBrush(r, g, b);
-        RingMap* map = w.canvas()->container(row)->ringMap();
+        EditFan* container = w.canvas()->container(row);
+        QVERIFY2(container, qPrintable(QStringLiteral("no container for row %1").arg(row)));
+        RingMap* map = container->ringMap();
         QVERIFY(map);
         const QPoint at = pointOfLed(map, led);
         QVERIFY(at.x() >= 0);
@@ -53,15 +63,28 @@ class TestEndToEnd : public QObject {
         QTest::mouseClick(b, Qt::LeftButton);
     }
 
-    // A window started anew (on a model reset before it) on the confirmed set-up, its file
-    // dialogs answering file.
+    // The set-up page as a fresh start shows it on the rig: a device on port 1 of each box,
+    // then "Done". The canvas then holds three rows: both devices and the rig's keyboard.
+    void confirmSetUp(MainWindow& w) {
+        Controller_view* page = w.controllerView();
+        QVERIFY(page->isVisible());
+        QCOMPARE(page->setup().shownCount(), 2); // the rig's family 1 and family 4 boxes
+        page->edit_box(0);
+        page->currentIndex(1, 1); // port 1 of box 0: "Orbix Plus"
+        page->edit_box(1);
+        page->currentIndex(1, 17); // port 1 of box 1: "Orbix Quad"
+        QTest::mouseClick(page->doneButton(), Qt::LeftButton);
+        QVERIFY(!page->isVisible());
+        QCOMPARE(w.canvas()->rowCount(), 3); // and the rig's keyboard, last
+    }
+
+    // A window on the canvas with the set-up confirmed, its file dialogs answering file.
     void startOnCanvas(MainWindow& w, const QString& file) {
         savedOnce = false;
         w.setFileChooser([file](const QString&, const QString&, bool) { return file; });
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(!w.controllerView()->isVisible());
-        QCOMPARE(w.canvas()->rowCount(), 3);
+        CHECKED(confirmSetUp(w));
     }
 
 private slots:
@@ -72,30 +95,27 @@ private slots:
         QVERIFY(rig);
     }
 
+    // Every case starts as on a first start: an empty model and no set-up confirmed yet.
+    void init() {
+        p.reset();
+        QFile::remove(appPaths().boxIniPath);
+        QFile::remove(appPaths().fanIniPath);
+    }
+
     void makePlaySaveReopen() {
         const QString file = dir.filePath("show.db");
         {
             MainWindow w;
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            Controller_view* page = w.controllerView();
-            QVERIFY(page->isVisible());
-            QCOMPARE(page->setup().shownCount(), 2); // the rig's family 1 and family 4 boxes
-
-            page->edit_box(0);
-            page->currentIndex(1, 1); // port 1 of box 0: "Orbix Plus"
-            page->edit_box(1);
-            page->currentIndex(1, 17); // port 1 of box 1: "Orbix Quad"
-            QTest::mouseClick(page->doneButton(), Qt::LeftButton);
-            QVERIFY(!page->isVisible());
-            QCOMPARE(w.canvas()->rowCount(), 3); // and the rig's keyboard, last
+            CHECKED(confirmSetUp(w));
             QCOMPARE(p.readDevices()[0].LED_Num, 12);
             QCOMPARE(p.readDevices()[1].LED_Num, 54);
             QCOMPARE(p.readDevices()[2].LED_Num, 113);
 
-            paint(w, 0, 3, 255, 0, 0);
-            paint(w, 0, 7, 0, 0, 255);
-            paint(w, 1, 10, 0, 255, 0); // another row: row 0's block is committed
+            CHECKED(paint(w, 0, 3, 255, 0, 0));
+            CHECKED(paint(w, 0, 7, 0, 0, 255));
+            CHECKED(paint(w, 1, 10, 0, 255, 0)); // another row: row 0's block is committed
             QCOMPARE(p.blockCount(0), 2);
             QCOMPARE(p.ledColour(0, 0, 1, 3), packRgb(255, 0, 0));
             QCOMPARE(p.ledColour(0, 0, 1, 7), packRgb(0, 0, 255));
@@ -127,7 +147,7 @@ private slots:
             QVERIFY(!w.timeBar()->editor().isPlaying());
 
             w.setFileChooser([file](const QString&, const QString&, bool) { return file; });
-            press(w, "savebtn");
+            CHECKED(press(w, "savebtn"));
             QTRY_VERIFY(savedOnce);
             QTRY_VERIFY(!w.loadingView()->isVisible());
             QVERIFY(QFile::exists(file));
@@ -142,7 +162,7 @@ private slots:
         QCOMPARE(again.canvas()->rowCount(), 3);
         QCOMPARE(p.blockCount(0), 1);
         again.setFileChooser([file](const QString&, const QString&, bool) { return file; });
-        press(again, "openbtn");
+        CHECKED(press(again, "openbtn"));
         QTRY_COMPARE(p.blockCount(0), 2);
         QTRY_COMPARE(p.blockCount(1), 2);
         QCOMPARE(p.ledColour(0, 0, 1, 3), packRgb(255, 0, 0));
@@ -164,11 +184,10 @@ private slots:
     void saveKeepsTheBlockBeingPainted() {
         QFETCH(bool, quitting);
         const QString file = dir.filePath(QStringLiteral("pending-%1.db").arg(quitting));
-        p.reset();
         MainWindow w;
-        startOnCanvas(w, file);
-        paint(w, 0, 3, 255, 0, 0);
-        paint(w, 0, 5, 0, 255, 0);
+        CHECKED(startOnCanvas(w, file));
+        CHECKED(paint(w, 0, 3, 255, 0, 0));
+        CHECKED(paint(w, 0, 5, 0, 255, 0));
         QVERIFY(w.timeBar()->block(0, 1).valid()); // the block shows on the timeline
         if (quitting) {
             QTest::keyClick(&w, Qt::Key_Escape);
@@ -176,7 +195,7 @@ private slots:
             QTest::mouseClick(w.saveQuestion()->button(1), Qt::LeftButton);
             QTRY_VERIFY(!w.isVisible());
         } else {
-            press(w, "savebtn");
+            CHECKED(press(w, "savebtn"));
             QTRY_VERIFY(savedOnce);
             QTRY_VERIFY(!w.loadingView()->isVisible());
         }
@@ -212,16 +231,15 @@ private slots:
         } else {
             QCOMPARE(lwtest::sqlcipherTool(file, project.arg(7), projectFileKey()).exitCode, 0);
         }
-        p.reset();
         MainWindow w;
-        startOnCanvas(w, file);
-        paint(w, 0, 3, 255, 0, 0);
-        paint(w, 1, 10, 0, 255, 0); // row 0's block is committed, row 1's is being painted
+        CHECKED(startOnCanvas(w, file));
+        CHECKED(paint(w, 0, 3, 255, 0, 0));
+        CHECKED(paint(w, 1, 10, 0, 255, 0)); // row 0's block is committed, row 1's is being painted
         const QStringList before = lwtest::showDigest(p);
         const int undoSteps = p.undo.undoCount();
         QVERIFY(undoSteps > 0);
 
-        press(w, "openbtn");
+        CHECKED(press(w, "openbtn"));
         QTRY_VERIFY(w.findChild<QMessageBox*>("problem"));
         qInfo().noquote() << kind << "->" << w.findChild<QMessageBox*>("problem")->text();
         QTRY_VERIFY(!w.loadingView()->isVisible());
@@ -234,14 +252,17 @@ private slots:
     // "Cancel" in the loading view during an open leaves the show as it was; the next open
     // goes through.
     void cancelledOpenKeepsTheShow() {
-        const QString file = dir.filePath("show.db"); // saved above
-        p.reset();
+        const QString file = dir.filePath("cancelled.db");
         MainWindow w;
-        startOnCanvas(w, file);
-        paint(w, 0, 3, 0, 0, 255);
-        paint(w, 1, 10, 255, 255, 255);
+        CHECKED(startOnCanvas(w, file));
+        CHECKED(paint(w, 0, 3, 255, 0, 0)); // the show saved, to open again below
+        CHECKED(press(w, "savebtn"));
+        QTRY_VERIFY(savedOnce);
+        QTRY_VERIFY(!w.loadingView()->isVisible());
+        CHECKED(paint(w, 0, 3, 0, 0, 255));
+        CHECKED(paint(w, 1, 10, 255, 255, 255));
         const QStringList before = lwtest::showDigest(p);
-        press(w, "openbtn");
+        CHECKED(press(w, "openbtn"));
         QVERIFY(w.loadingView()->isVisible());
         QVERIFY(w.loadingView()->cancelButton()->isVisible());
         QTest::mouseClick(w.loadingView()->cancelButton(), Qt::LeftButton);
@@ -249,7 +270,7 @@ private slots:
         QTest::qWait(1500); // the worker ends the cancelled open; anything it sent has arrived
         QCOMPARE(lwtest::showDigest(p), before);
 
-        press(w, "openbtn");
+        CHECKED(press(w, "openbtn"));
         QTRY_COMPARE(p.ledColour(0, 0, 1, 3), packRgb(255, 0, 0));
         QTRY_VERIFY(!w.loadingView()->isVisible());
         QCOMPARE(checkConsistency(p), QString());

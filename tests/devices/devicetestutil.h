@@ -4,12 +4,17 @@
 #include "devices/deviceregistry.h"
 #include "devices/sendcmdthread.h"
 #include "core/lightproject.h"
+#include "core/latch.h"
+#include "core/previewbuffer.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QThread>
+#include <QVector>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -79,6 +84,44 @@ private:
     std::shared_ptr<Log> log_;
 };
 
+// A box that stalls inside its first write until released (or for 5 s at most), as a box
+// that stops taking reports does inside hid_write.
+struct Stall {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool inWrite = false, released = false;
+    int writes = 0;
+    void waitUntilStalled() {
+        std::unique_lock<std::mutex> g(lock);
+        changed.wait(g, [this] { return inWrite; });
+    }
+    bool stalled() {
+        std::lock_guard<std::mutex> g(lock);
+        return inWrite;
+    }
+    void release() {
+        std::lock_guard<std::mutex> g(lock);
+        released = true;
+        changed.notify_all();
+    }
+};
+class StallingHandle : public lw::DeviceHandle {
+public:
+    explicit StallingHandle(std::shared_ptr<Stall> s) : s_(std::move(s)) {}
+    int write(const uint8_t*, size_t length) override {
+        std::unique_lock<std::mutex> g(s_->lock);
+        ++s_->writes;
+        s_->inWrite = true;
+        s_->changed.notify_all();
+        s_->changed.wait_for(g, std::chrono::seconds(5), [this] { return s_->released; });
+        s_->inWrite = false;
+        return int(length);
+    }
+    int read(uint8_t*, size_t, int) override { return 0; }
+
+private:
+    std::shared_ptr<Stall> s_;
+};
 // Starts a thread and returns once its event loop's dispatcher exists. The handshake through
 // an atomic lets ThreadSanitizer see that the thread's wake-up descriptor was made before
 // the first event is posted to it (Qt's own locks are invisible to the tool).
@@ -95,26 +138,38 @@ inline void startThread(QThread& thread) {
 
 // Ends the event loop of a sender's thread and returns once the thread has finished with its
 // events, again with a handshake the tool can see (QThread::wait is built on Qt's own locks):
-// the sender's last event stores an atomic that this thread waits for before it tells the
+// the sender's last event opens a latch that this thread waits for before it tells the
 // loop to end (an event still queued when the loop ends would never run).
 inline void stopThread(QThread& thread, sendcmdthread& sender) {
-    std::atomic<bool> done{false};
+    lw::Latch done;
     QMetaObject::invokeMethod(&sender, "markEnded", Qt::QueuedConnection, Q_ARG(void*, &done));
-    while (!done.load(std::memory_order_acquire))
-        std::this_thread::yield();
+    while (!done.waitFor(1000)) {
+    }
     thread.quit();
     thread.wait();
 }
 
-// A model, a registry and the sender of one box, all private to the test.
+// What a sender published to a preview buffer for a row since this was last asked (each
+// LED red | green << 8 | blue << 16), or an empty list when it published nothing.
+inline QVector<uint32_t> takeShown(lw::PreviewBuffer& preview, int row) {
+    uint32_t rgb[lw::MAX_LEDS];
+    int count = 0;
+    if (!preview.take(row, rgb, &count)) return {};
+    return QVector<uint32_t>(rgb, rgb + count);
+}
+
+// A model, a registry, a preview buffer and the sender of one box, all private to the test.
 struct SenderFixture {
     std::unique_ptr<lw::LightProject> project = std::make_unique<lw::LightProject>();
     lw::DeviceRegistry registry;
+    lw::PreviewBuffer preview;
     sendcmdthread sender;
     explicit SenderFixture(int index) : sender(index) {
         sender.setProject(project.get());
         sender.setRegistry(&registry);
+        sender.setPreview(&preview);
     }
+    QVector<uint32_t> shown(int row) { return takeShown(preview, row); }
     // Puts a recording handle into a family's slot of a box and marks it connected.
     std::shared_ptr<RecordingHandle::Log> record(int family, int box, bool connected = true) {
         auto log = std::make_shared<RecordingHandle::Log>();

@@ -60,6 +60,7 @@ struct UsbDevice {
     std::vector<UMockdevIoctlData*> pending; // submitted, not yet reaped
     int claimed = -1;                        // the interface claimed last
     unsigned claimedMask = 0;                // interfaces claimed and not yet released
+    int claims = 0; // interfaces claimed (not refused)
     int claimsRefused = 0;
     std::vector<Urb> takeUrbs() {
         std::lock_guard<std::mutex> g(lock);
@@ -150,6 +151,7 @@ inline gboolean usbIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpoint
             } else {
                 dev->claimedMask |= bit;
                 dev->claimed = int(number);
+                ++dev->claims;
             }
             g_object_unref(n);
         }

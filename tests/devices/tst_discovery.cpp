@@ -161,14 +161,13 @@ private slots:
         QVERIFY(discoverBoxes(other, false).notPermitted.isEmpty());
     }
 
-    // The rig's boxes take frames from the senders like real ones, and the preview signal
-    // carries what went out.
+    // The rig's boxes take frames from the senders like real ones, and the preview shows
+    // what went out.
     void virtualRigTakesFrames() {
         SenderFixture f(1);
         VirtualRig* rig = useRig(f.registry, VirtualRig::defaultBoxes());
         discoverBoxes(f.registry, false);
         f.paint(1, 3, 1, 53, 1, 2, 3, 11);
-        QSignalSpy preview(&f.sender, &sendcmdthread::send_rgb);
         f.sender.send_Command_180(1, 3, 1, 1, 0);
         const QByteArray last = rig->lastReport(4, 1, 3);
         QCOMPARE(last.size(), 193);
@@ -176,8 +175,9 @@ private slots:
         QCOMPARE(last.mid(5 + 3 * 53, 3).toHex(), QByteArray("020103"));
         QCOMPARE(rig->stats(4, 1).reports, 1L);
         QCOMPARE(rig->stats(4, 1).reads, 2L); // the probe's reply and the frame's
-        QCOMPARE(preview.size(), 54);
-        QCOMPARE(preview.last(), (QList<QVariant>{1, 2, 3, 53, 11}));
+        const QVector<uint32_t> shown = f.shown(11);
+        QCOMPARE(shown.size(), 54);
+        QCOMPARE(shown.last(), packRgb(1, 2, 3));
     }
 
     void rigSpec_data() {

@@ -4,15 +4,18 @@
 // simulated service played on the virtual rig from the configuration page.
 #define QTEST_QPA_MOUSE_HANDLING
 #include "core/appglobals.h"
+#include "app/dialogs.h"
 #include "app/mainwindow.h"
 #include "devices/deviceregistry.h"
 #include "devices/memorylighting.h"
 #include "devices/sendcmdthread.h"
 #include "devices/virtualrig.h"
 #include "layout/canvaslayout.h"
+#include "layout/cellmap.h"
 #include "layout/controller_view.h"
 #include "layout/controllersetup.h"
 #include "layout/devicecanvas.h"
+#include "layout/editfan.h"
 #include "layout/warning_view.h"
 #include "lighting/simulatedlighting.h"
 #include "playback/cmd_compute.h"
@@ -20,6 +23,7 @@
 #include "timeline/timelineeditor.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLibrary>
 #include <QPushButton>
@@ -34,6 +38,7 @@
 
 using namespace lw;
 
+#include "devices/devicetestutil.h"
 #include "devices/fakelightingservice.h"
 
 namespace {
@@ -244,19 +249,18 @@ private slots:
             r->b_x2[1] = 45; // 40 frames: the ramp spreads over 10 calls
             r->block_id = 2;
         }
-        QSignalSpy preview(sender.get(), &sendcmdthread::send_rgb);
+        PreviewBuffer preview;
+        sender->setPreview(&preview);
         sender->send_Command_brawnMem(1, 0, 1, MEMORY_BOX, 1);
         sender->send_Command_brawnMem(1, 0, 1, MEMORY_BOX, 1);
         QCOMPARE(fake->calls.size(), 2);
         QCOMPARE(fake->calls[0].words, QVector<uint32_t>(5, packRgb(20, 10, 4)));
         QCOMPARE(fake->calls[1].words, QVector<uint32_t>(5, packRgb(40, 20, 8)));
-        preview.clear();
+        QCOMPARE(lwtest::takeShown(preview, 0), QVector<uint32_t>(5, packRgb(40, 20, 8)));
         sender->send_Command_brawnMem(0, 0, 1, MEMORY_BOX, 1);
         QCOMPARE(fake->calls.size(), 3);
         QCOMPARE(fake->calls[2].words, QVector<uint32_t>(5, 0u));
-        QCOMPARE(preview.size(), 5);
-        for (const QList<QVariant>& p : preview)
-            QCOMPARE(p.mid(0, 3), (QList<QVariant>{0, 0, 0}));
+        QCOMPARE(lwtest::takeShown(preview, 0), QVector<uint32_t>(5, 0u)); // the map goes dark too
         // Back in the block the ramp climbs from the lowered levels (20, 10, 4).
         sender->send_Command_brawnMem(1, 0, 1, MEMORY_BOX, 1);
         QCOMPARE(fake->calls[3].words, QVector<uint32_t>(5, packRgb(40, 20, 8)));
@@ -633,8 +637,103 @@ private slots:
             return false;
         };
         QTRY_VERIFY(played());
+        // The module's map on the canvas shows what the module shows.
+        CellMap* map = w.canvas()->container(1)->cellMap();
+        QVERIFY(map);
+        QTRY_COMPARE(map->ledColor(2), QColor(0, 0, 255));
         QTest::mouseClick(w.playButton(), Qt::LeftButton);
         QVERIFY(!w.timeBar()->editor().isPlaying());
+
+        // A show that changes the module's colour every four frames: every colour the module
+        // takes reaches its map, as often as the module takes them.
+        constexpr int BLOCK_PX = 4; // four frames at zoom 1
+        const int blocks = (MAX_FRAMES - 10) / BLOCK_PX;
+        auto colourOf = [](int i) { return i % 2 ? packRgb(200, 0, 0) : packRgb(0, 0, 200); };
+        {
+            LightProject::RowWrite r = p.writeRow(1);
+            for (int i = 1; i <= blocks; ++i) {
+                r->b_x1[i] = TIMELINE_ORIGIN_X + BLOCK_PX * (i - 1);
+                r->b_x2[i] = r->b_x1[i] + BLOCK_PX;
+            }
+            r->block_id = blocks + 1;
+        }
+        {
+            LightProject::BoxWrite b = p.writeBox(MEMORY_BOX);
+            for (int i = 1; i <= blocks; ++i)
+                for (int led = 0; led < 8; ++led)
+                    b.setLed(1, i, led, rgbRed(colourOf(i)), rgbGreen(colourOf(i)), rgbBlue(colourOf(i)));
+        }
+        w.timeBar()->openproject(1);
+        w.timeBar()->editor().set_line_pos(TIMELINE_ORIGIN_X);
+        QList<uint32_t> shown; // LED 0 of the module's row, each time it changed on the canvas
+        connect(w.timeBar(), &TimeBar::send_preview, this, [&shown](int row, const uint32_t* rgb, int count) {
+            if (row == 1 && count > 0 && (shown.isEmpty() || shown.last() != rgb[0])) shown << rgb[0];
+        });
+        clearSimulatedCalls();
+        QTest::mouseClick(w.playButton(), Qt::LeftButton);
+        QTest::qWait(1500);
+        QTest::mouseClick(w.playButton(), Qt::LeftButton);
+        QTest::qWait(100);
+        QList<uint32_t> taken; // word 0 of the module, each time it changed
+        for (const lw_sim_call& c : simulatedCalls())
+            if (c.device == 2 && c.mode == 0 && (taken.isEmpty() || taken.last() != c.words[0])) taken << c.words[0];
+        qInfo() << "colour changes: the module took" << taken.size() << "and its map showed" << shown.size();
+        QVERIFY2(taken.size() >= 10, qPrintable(QString::number(taken.size())));
+        // A window busy for longer than a block shows only the newest colours when it draws
+        // again: most changes, not every one, reach the map on a loaded machine.
+        QVERIFY2(shown.size() >= taken.size() * 3 / 4,
+                 qPrintable(QStringLiteral("%1 of %2").arg(shown.size()).arg(taken.size())));
+        for (uint32_t c : shown)
+            QVERIFY(c == colourOf(1) || c == colourOf(2) || c == packRgb(0, 0, 255));
+    }
+
+    // Fifty set-up confirmations in a row, as a user goes between the set-up page and the
+    // canvas (Return, "No", "Done"), each initialising the lighting service twice (the page
+    // and the memory sender): one service instance stays alive, and the program holds as
+    // many open files and threads as after the first confirmation.
+    void fiftySetUpConfirmationsLeakNothing() {
+        QTemporaryDir dir;
+        const AppPaths paths = useAppFilesIn(binDir("LW_BIN_DIR"), dir.path());
+        QSettings(paths.fanIniPath, QSettings::IniFormat)
+            .setValue(LIGHTING_SERVICES_KEY, QStringList{simulatedPlugin()});
+        DeviceRegistry::instance().setTransport(std::make_unique<VirtualRig>(VirtualRig::defaultBoxes()));
+        LightProject::instance().reset();
+        QLibrary plugin(simulatedPlugin());
+        auto live = reinterpret_cast<lw_sim_live_fn>(plugin.resolve(LW_SIM_LIVE));
+        QVERIFY(live);
+        auto entries = [](const char* dir) { return QDir(QLatin1String(dir)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size(); };
+
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        Controller_view* page = w.controllerView();
+        auto confirm = [&] {
+            if (!page->isVisible()) { // back to the page
+                QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("newbtn")), Qt::LeftButton);
+                QVERIFY(w.saveQuestion()->isVisible());
+                QTest::mouseClick(w.saveQuestion()->button(2), Qt::LeftButton);
+                QVERIFY(page->isVisible());
+                QVERIFY(page->waitForScan());
+            }
+            auto* check = page->findChild<QCheckBox*>("17");
+            QVERIFY(check && check->isChecked());
+            QTest::mouseClick(page->doneButton(), Qt::LeftButton);
+            QVERIFY(!page->isVisible());
+            QCOMPARE(w.canvas()->rowCount(), 3);
+        };
+        confirm();
+        if (QTest::currentTestFailed()) return;
+        QTRY_COMPARE(live(), 1);
+        QTest::qWait(200); // whatever the first confirmation starts on the side
+        const int fds = entries("/proc/self/fd"), threads = entries("/proc/self/task");
+        for (int i = 0; i < 50; ++i) {
+            confirm();
+            if (QTest::currentTestFailed()) return;
+        }
+        QTRY_COMPARE(live(), 1);
+        QTRY_COMPARE(entries("/proc/self/fd"), fds);
+        QTRY_COMPARE(entries("/proc/self/task"), threads);
+        qInfo() << "after 51 confirmations:" << live() << "service instance," << fds << "files," << threads << "threads";
     }
 };
 

@@ -99,7 +99,6 @@ private slots:
         // LEDs 0..99 painted: more than any family sends, so the cut-off shows.
         for (int led = 0; led < 100; ++led)
             f.paint(3, 2, 1, led, red(led), green(led), blue(led), 7);
-        QSignalSpy preview(&f.sender, &sendcmdthread::send_rgb);
         const int leds = frameLayout(family)->leds;
         switch (family) {
         case 0:
@@ -122,10 +121,10 @@ private slots:
         QCOMPARE(ops.size(), expected.size());
         for (int i = 0; i < ops.size(); ++i)
             QCOMPARE(ops[i].toHex(' '), expected[i].toHex(' '));
-        // One preview per LED with the wire values and the port's row.
-        QCOMPARE(preview.size(), leds);
-        QCOMPARE(preview.last(),
-                 (QList<QVariant>{red(leds - 1), green(leds - 1), blue(leds - 1), leds - 1, 7}));
+        // The preview of the port's row: every LED sent, with the wire values.
+        const QVector<uint32_t> shown = f.shown(7);
+        QCOMPARE(shown.size(), leds);
+        QCOMPARE(shown.last(), packRgb(red(leds - 1), green(leds - 1), blue(leds - 1)));
     }
 
     // The sender of another box, an unconnected box and an absent LED.
@@ -134,39 +133,37 @@ private slots:
         auto log1 = f.record(1, 3);
         auto log4 = f.record(4, 3, false);
         f.paint(3, 0, 1, 0, 10, 20, 30);
-        QSignalSpy preview(&f.sender, &sendcmdthread::send_rgb);
 
         f.sender.send_Command_36(2, 0, 1, 1, 0); // box 2 is not this sender's
         QVERIFY(log1->take().isEmpty());
-        QCOMPARE(preview.size(), 0);
+        QVERIFY(f.shown(0).isEmpty());
 
         f.sender.send_Command_180(3, 0, 1, 1, 0); // family 4 not connected: nothing at all
         QVERIFY(log4->take().isEmpty());
-        QCOMPARE(preview.size(), 0);
+        QVERIFY(f.shown(0).isEmpty());
 
         f.registry.setConnected(1, 3, false); // family 1 not connected: previews, no write
         f.sender.send_Command_36(3, 0, 1, 1, 0);
         QVERIFY(log1->take().isEmpty());
-        QCOMPARE(preview.size(), 38);
-        QCOMPARE(preview[1], (QList<QVariant>{0, 0, 0, 1, 0})); // LED 1 never painted
+        QVector<uint32_t> shown = f.shown(0);
+        QCOMPARE(shown.size(), 38);
+        QCOMPARE(shown[0], packRgb(10, 20, 30));
+        QCOMPARE(shown[1], 0u); // LED 1 never painted
 
         // Off: zeros on the wire; any other "on" leaves zeros and previews nothing.
         f.registry.setConnected(1, 3, true);
-        preview.clear();
         f.sender.send_Command_36(3, 0, 1, 0, 0);
         QList<QByteArray> ops = log1->take();
         QCOMPARE(ops.size(), 3);
         QCOMPARE(ops[0].mid(1).toHex(' '),
                  report(65, bytes({0, 0x32, 0x52, 1, 0x24, 3, 1, 0}), 8, 0, 0).toHex(' '));
-        // The preview carries what changed: LED 0 went dark, the others were dark already.
-        QCOMPARE(preview.size(), 1);
-        QCOMPARE(preview[0], (QList<QVariant>{0, 0, 0, 0, 0}));
-        preview.clear();
+        // LED 0 went dark: the row is shown again, all dark.
+        QCOMPARE(f.shown(0), QVector<uint32_t>(38, 0u));
         f.sender.send_Command_36(3, 0, 1, 2, 0);
         ops = log1->take();
         QCOMPARE(ops.size(), 3);
         QCOMPARE(uint8_t(ops[0][9]), uint8_t(0)); // LED 0 green
-        QCOMPARE(preview.size(), 0);
+        QVERIFY(f.shown(0).isEmpty());
     }
 
     // Select reports: a whole port red, or dark.
@@ -291,46 +288,42 @@ private slots:
         f.paint(0, 0, 1, 0, target, 0, 255 - target);
         f.sender.send_Command_180(0, 0, 2, 1, 0);
         log->take();
-        QSignalSpy preview(&f.sender, &sendcmdthread::send_rgb);
+        f.shown(0);
         int shownRed = start; // what the preview of LED 0 shows
         for (int call = 0; call < levels.size(); ++call) {
-            preview.clear();
             f.sender.send_Command_180(0, 0, 1, 1, 1);
             const QByteArray w = log->take().first();
             const int g = uint8_t(w[1 + 5]), r = uint8_t(w[1 + 6]);
             QCOMPARE(r, levels[call]);
             QCOMPARE(g, greens[call]);
-            for (const QList<QVariant>& p : preview)
-                if (p[3].toInt() == 0) shownRed = p[0].toInt();
+            const QVector<uint32_t> shown = f.shown(0);
+            if (!shown.isEmpty()) shownRed = rgbRed(shown[0]);
             QCOMPARE(shownRed, levels[call]);
         }
     }
 
-    // The preview carries what changed, and every LED again on every 25th call of a port
-    // or when the port's row changes; the reports themselves go out on every call.
+    // The preview is published when something shown changed, and again on every 25th call
+    // of a port or when the port's row changes; the reports themselves go out on every call.
     void previewOnlyWhatChanged() {
         SenderFixture f(0);
         auto log = f.record(4, 0);
         f.paint(0, 0, 1, 0, 10, 20, 30, 3);
         f.paint(0, 0, 2, 0, 40, 20, 30, 3);
-        QSignalSpy preview(&f.sender, &sendcmdthread::send_rgb);
         f.sender.send_Command_180(0, 0, 1, 1, 0);
-        QCOMPARE(preview.size(), 54); // the first call shows every LED
-        preview.clear();
+        QCOMPARE(f.shown(3).size(), 54); // the first call shows the row
         for (int call = 2; call <= 25; ++call) f.sender.send_Command_180(0, 0, 1, 1, 0);
-        QCOMPARE(preview.size(), 0);   // a still block shows nothing new
+        QVERIFY(f.shown(3).isEmpty()); // a still block shows nothing new
         QCOMPARE(log->take().size(), 25 * 2); // but every frame was written (and read)
         f.sender.send_Command_180(0, 0, 2, 1, 0);
-        QCOMPARE(preview.size(), 54); // the 26th call refreshes everything
-        preview.clear();
-        f.sender.send_Command_180(0, 0, 1, 1, 0);
-        QCOMPARE(preview.size(), 1); // another block: only LED 0 differs
-        QCOMPARE(preview[0], (QList<QVariant>{10, 20, 30, 0, 3}));
-        preview.clear();
+        QCOMPARE(f.shown(3)[0], packRgb(40, 20, 30)); // the 26th call: another block
+        for (int call = 27; call <= 50; ++call) f.sender.send_Command_180(0, 0, 2, 1, 0);
+        QVERIFY(f.shown(3).isEmpty());
+        f.sender.send_Command_180(0, 0, 2, 1, 0);
+        QCOMPARE(f.shown(3).size(), 54); // the 51st call refreshes the row unchanged
         f.project->writeBox(0).setDeviceRow(0, 5); // the port now plays another row
-        f.sender.send_Command_180(0, 0, 1, 1, 0);
-        QCOMPARE(preview.size(), 54);
-        QCOMPARE(preview[0][4].toInt(), 5);
+        f.sender.send_Command_180(0, 0, 2, 1, 0);
+        QVERIFY(f.shown(3).isEmpty());
+        QCOMPARE(f.shown(5)[0], packRgb(40, 20, 30));
     }
 
     // The step is computed once per block: a colour changed in the middle of a block keeps
@@ -366,14 +359,14 @@ private slots:
         for (int i = 0; i < 3; ++i)
             f.sender.send_Command_180(0, 0, 1, 1, 1);
         log->take(); // red 30 (step 10), green 15 (step 5)
-        QSignalSpy preview(&f.sender, &sendcmdthread::send_rgb);
+        QCOMPARE(f.shown(0).value(0), packRgb(30, 15, 0));
         QList<int> reds, greens;
         for (int i = 0; i < 5; ++i) {
             f.sender.send_Command_180(0, 0, 1, 0, 1);
             const QByteArray w = log->take().first();
             greens << uint8_t(w[1 + 5]);
             reds << uint8_t(w[1 + 6]);
-            QCOMPARE(preview.last().mid(0, 3), (QList<QVariant>{0, 0, 0}));
+            if (i == 0) QCOMPARE(f.shown(0), QVector<uint32_t>(54, 0u)); // black at once
         }
         QCOMPARE(reds, (QList<int>{20, 10, 0, 0, 0}));
         QCOMPARE(greens, (QList<int>{10, 5, 0, 0, 0}));
@@ -408,7 +401,6 @@ private slots:
         auto log = f.recordKeyboard();
         for (int key = 0; key < KEYBOARD_KEYS; ++key)
             f.paint(16, 0, 1, key, key, key + 1, key + 2, 9);
-        QSignalSpy preview(&f.sender, &sendcmdthread::send_rgb);
         f.sender.send_Command_t20GT(1, 1, 15, 0); // not the keyboard's box
         QVERIFY(log->take().isEmpty());
         f.sender.send_Command_t20GT(1, 1, 16, 0);
@@ -432,8 +424,9 @@ private slots:
             }
             if (r == 7) QCOMPARE(rep.mid(36), QByteArray(28, '\0'));
         }
-        QCOMPARE(preview.size(), KEYBOARD_KEYS);
-        QCOMPARE(preview.last(), (QList<QVariant>{112, 113, 114, 112, 9}));
+        const QVector<uint32_t> shown = f.shown(9);
+        QCOMPARE(shown.size(), KEYBOARD_KEYS);
+        QCOMPARE(shown.last(), packRgb(112, 113, 114));
     }
 
     void keyCodesAreDistinct() {

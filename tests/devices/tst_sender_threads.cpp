@@ -13,7 +13,6 @@
 #include <QtTest>
 
 #include <atomic>
-#include <condition_variable>
 #include <thread>
 
 using namespace lw;
@@ -31,44 +30,6 @@ std::thread play(sendcmdthread& s, int family, int box, int port, int block, int
         }
     });
 }
-// A box that stalls inside its first write until released (or for 5 s at most), as a box
-// that stops taking reports does inside hid_write.
-struct Stall {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool inWrite = false, released = false;
-    int writes = 0;
-    void waitUntilStalled() {
-        std::unique_lock<std::mutex> g(lock);
-        changed.wait(g, [this] { return inWrite; });
-    }
-    bool stalled() {
-        std::lock_guard<std::mutex> g(lock);
-        return inWrite;
-    }
-    void release() {
-        std::lock_guard<std::mutex> g(lock);
-        released = true;
-        changed.notify_all();
-    }
-};
-class StallingHandle : public DeviceHandle {
-public:
-    explicit StallingHandle(std::shared_ptr<Stall> s) : s_(std::move(s)) {}
-    int write(const uint8_t*, size_t length) override {
-        std::unique_lock<std::mutex> g(s_->lock);
-        ++s_->writes;
-        s_->inWrite = true;
-        s_->changed.notify_all();
-        s_->changed.wait_for(g, std::chrono::seconds(5), [this] { return s_->released; });
-        s_->inWrite = false;
-        return int(length);
-    }
-    int read(uint8_t*, size_t, int) override { return 0; }
-
-private:
-    std::shared_ptr<Stall> s_;
-};
 } // namespace
 
 class TestSenderThreads : public QObject {

@@ -232,19 +232,22 @@ private slots:
                          &kb);
         SenderFixture f(1);
         for (int round = 0; round < 3; ++round) {
+            // As after a hot-plug event: the box and the keyboard are opened anew, so every
+            // round releases the old handle's interface and claims it again.
+            if (round > 0) {
+                f.registry.markBoxStale(1);
+                f.registry.markKeyboardStale();
+            }
             const DiscoveryResult r = discoverBoxes(f.registry, true);
             QVERIFY2(r.keyboardPresent, qPrintable(QStringLiteral("round %1").arg(round)));
             QCOMPARE(int(r.listed.size()), 1);
             QCOMPARE(r.listed[0].boxtype, 3);
             QVERIFY(f.registry.connected(3, 1));
         }
-        {
-            std::lock_guard<std::mutex> g(api.lock);
-            QCOMPARE(api.claimsRefused, 0);
-        }
-        {
-            std::lock_guard<std::mutex> g(kb.lock);
-            QCOMPARE(kb.claimsRefused, 0);
+        for (UsbDevice* d : {&api, &kb}) {
+            std::lock_guard<std::mutex> g(d->lock);
+            QCOMPARE(d->claims, 3); // one claim a round, none refused
+            QCOMPARE(d->claimsRefused, 0);
         }
         // The last handles still work.
         api.takeUrbs();

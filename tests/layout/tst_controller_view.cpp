@@ -4,7 +4,9 @@
 #define QTEST_QPA_MOUSE_HANDLING // mouse events go through the window, as real ones do
 #include "core/appglobals.h"
 #include "devices/deviceregistry.h"
+#include "devices/devicetestutil.h"
 #include "devices/reports.h"
+#include "devices/sendcmdthread.h"
 #include "devices/virtualrig.h"
 #include "layout/configgeometry.h"
 #include "layout/controller_view.h"
@@ -14,6 +16,7 @@
 #include "layout/warning_view.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -22,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
+
+#include <thread>
 
 using namespace lw;
 namespace cfg = lw::config;
@@ -475,6 +480,61 @@ private slots:
         QCOMPARE(r->captured(FAMILY_180, 1)[0], select(FAMILY_180, 4, true));
         page.reset();
         DeviceRegistry::instance().setTransport(nullptr);
+    }
+
+    // A box stalled inside a frame's write holds its output lock for as long as the write
+    // lasts. Switching from the virtual rig to the real hardware and back still returns to
+    // the event loop at once: the stalled box keeps its handle, marked for the next
+    // discovery (which opens it anew once the box lets go), and nothing waits for a scan.
+    void switchingRigsPastAStalledBox() {
+        DeviceRegistry& registry = DeviceRegistry::instance();
+        registry.setTransport(std::make_unique<VirtualRig>(std::vector<VirtualBoxSpec>{{FAMILY_36, 0}}, false));
+        auto page = std::make_unique<Controller_view>(); // the program's own discovery
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QCOMPARE(page->controllerBoxes().size(), 1);
+        QVERIFY(page->realHardwareButton()->isVisible());
+
+        auto stall = std::make_shared<lwtest::Stall>();
+        registry.replaceHandle(FAMILY_36, 0, std::make_unique<lwtest::StallingHandle>(stall)).reset();
+        sendcmdthread sender(0);
+        std::thread playing([&sender] { sender.send_Command_36(0, 0, 1, 1, 0); });
+        struct Release { // whatever the checks below find, the box lets go and the thread ends
+            lwtest::Stall& stall;
+            std::thread& thread;
+            ~Release() {
+                stall.release();
+                if (thread.joinable()) thread.join();
+            }
+        } release{*stall, playing};
+        stall->waitUntilStalled();
+
+        QElapsedTimer t;
+        t.start();
+        QTest::mouseClick(page->realHardwareButton(), Qt::LeftButton);
+        const qint64 toHardware = t.elapsed();
+        QVERIFY(!page->realHardwareButton()->isVisible());
+        QVERIFY(page->waitForScan());
+        t.restart();
+        page->use_virtual_rig(); // what the warning panel's "virtual rig" button does
+        const qint64 toRig = t.elapsed();
+        qInfo() << "with a stalled box: to the real hardware in" << toHardware << "ms, back to the rig in" << toRig
+                << "ms";
+        QVERIFY2(toHardware < 200, qPrintable(QString::number(toHardware)));
+        QVERIFY2(toRig < 200, qPrintable(QString::number(toRig)));
+        QVERIFY(stall->stalled()); // the box is still inside its write
+        QVERIFY(registry.stale(FAMILY_36, 0));
+
+        stall->release();
+        playing.join();
+        page->init_controller_block(); // the next discovery opens the box of the rig anew
+        QVERIFY(page->waitForScan());
+        VirtualRig* rig = dynamic_cast<VirtualRig*>(registry.currentTransport());
+        QVERIFY(rig);
+        QVERIFY(rig->stats(FAMILY_36, 0).openHandles >= 1);
+        QVERIFY(!registry.stale(FAMILY_36, 0));
+        page.reset();
+        registry.setTransport(nullptr);
     }
 };
 

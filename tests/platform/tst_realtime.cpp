@@ -73,8 +73,8 @@ unsigned long long sliceOfCurrentThread() {
 // asks afterwards. With "gui", the main (GUI) thread asks first. Each asking thread reports
 // its kernel id, the answer, the time taken and the time slice it runs with afterwards. With "settle", after "done"
 // the child waits for a line on its standard input (the test's sign that it has closed a silent
-// bus) and one more thread asks, which waits until the first contact with the bus has ended,
-// so that the child never exits while that contact is still under way.
+// bus) and one more thread asks, which waits until the first contact with the bus has ended.
+// With "quit", the child ends at once after "done", whatever the bus is doing.
 int runChild(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(childMessage);
@@ -121,6 +121,13 @@ int runChild(int argc, char** argv) {
     ::getrlimit(RLIMIT_RTTIME, &limit);
     {
         std::lock_guard<std::mutex> lock(outputMutex);
+        // Every asking thread has ended by now: none may still hold an entry of the table.
+        // (A thread frees it on its very way out, which QThread::wait may not wait for.)
+        QElapsedTimer settling;
+        settling.start();
+        while (lw::realtimeThreadCount() > 0 && settling.elapsed() < 2000)
+            QThread::msleep(5);
+        std::printf("entries %d\n", lw::realtimeThreadCount());
         std::printf("rttime %lld %lld\n",
                     limit.rlim_cur == RLIM_INFINITY ? -1LL : static_cast<long long>(limit.rlim_cur),
                     limit.rlim_max == RLIM_INFINITY ? -1LL : static_cast<long long>(limit.rlim_max));
@@ -228,6 +235,8 @@ class TestRealtime : public QObject {
         QStringList warnings;
         QByteArray stdErr;
         int exitCode = -1;
+        int entries = -1;      // entries of the real-time table still held after the threads ended
+        qint64 exitMs = -1;    // from "done" to the child's end
     };
 
     QTemporaryDir dir_;
@@ -276,14 +285,18 @@ class TestRealtime : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT((out += child.readAllStandardOutput()).contains("done\n") ||
                                      child.state() == QProcess::NotRunning,
                                  30000);
-        // A bus that never answered may hold the child's exit until its socket goes away.
-        if (silentSocket_ >= 0) {
+        QElapsedTimer sinceDone;
+        sinceDone.start();
+        // A bus that never answered may hold the child's exit until its socket goes away;
+        // with "quit" it stays, and the child must end all the same.
+        if (silentSocket_ >= 0 && variant != QLatin1String("quit")) {
             ::close(silentSocket_);
             silentSocket_ = -1;
         }
         child.write("go\n");
         child.closeWriteChannel();
         QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 30000);
+        result->exitMs = sinceDone.elapsed();
         out += child.readAllStandardOutput();
         result->stdErr = child.readAllStandardError();
         result->exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
@@ -304,6 +317,8 @@ class TestRealtime : public QObject {
                     result->shortSlices.refused += shortSlice ? 1 : 0;
                 }
                 result->slowestMs = std::max(result->slowestMs, f[3].toLongLong());
+            } else if (line.startsWith("entries ") && f.size() == 2) {
+                result->entries = f[1].toInt();
             } else if (line.startsWith("rttime ") && f.size() == 3) {
                 result->softRttime = f[1].toLongLong();
                 result->hardRttime = f[2].toLongLong();
@@ -388,6 +403,7 @@ private slots:
         std::sort(r.grantedTids.begin(), r.grantedTids.end());
         QCOMPARE(asked, r.grantedTids);
         QCOMPARE(r.shortSlices.granted, 0); // real-time threads keep the kernel's own slice
+        QCOMPARE(r.entries, 0);             // each thread freed its entry when it ended
         // The offer is read once per process: three properties, however many threads ask.
         QCOMPARE(fake_->propertyReads, 3);
         // The CPU limit is set as the service requires, with SIGXCPU coming before the hard end.
@@ -452,6 +468,25 @@ private slots:
         if (kernelKeepsSlices()) QCOMPARE(r.shortSlices.refused, r.refused);
         // Bounded: a missing or silent bus costs a thread at most the wait for its first answer.
         QVERIFY2(r.slowestMs < 2000, qPrintable(QString::number(r.slowestMs)));
+    }
+
+    // The program ends while its first contact with the bus gets no answer: the helper that
+    // makes it gives up within its bound and is joined, so the child ends cleanly and soon.
+    void quitWhileTheBusIsSilent() {
+        const QString path = dir_.filePath(QStringLiteral("silent-at-exit"));
+        silentSocket_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, QFile::encodeName(path).constData(), sizeof addr.sun_path - 1);
+        QVERIFY(::bind(silentSocket_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0);
+        QVERIFY(::listen(silentSocket_, 64) == 0);
+        ChildResult r;
+        runChild(QStringLiteral("unix:path=%1").arg(path), 2, &r, QStringLiteral("quit"));
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.refused, 2);
+        checkOneFailureLine(r, QStringLiteral("did not answer"));
+        QVERIFY2(r.exitMs < lw::REALTIME_EXIT_WAIT_MS + 1000, qPrintable(QString::number(r.exitMs)));
     }
 
     // SIGXCPU at the soft CPU limit does not end the program: the real-time threads go back to

@@ -440,6 +440,11 @@ private slots:
             << device + dev("0", "'RGB_0'", "12") + rgb(0) + block(0, "1", "10", "9223372036854775807", "1") +
                    block(0, "2", "100", "10", "7")
             << soundDigest << same << 0;
+        // Read as 32 bits this would be a sound width of 50: the whole 64 bits must be checked.
+        QTest::newRow("Width 2^32+50")
+            << device + dev("0", "'RGB_0'", "12") + rgb(0) + block(0, "1", "10", "4294967346", "1") +
+                   block(0, "2", "100", "10", "7")
+            << soundDigest << same << 0;
         QTest::newRow("reversed block")
             << device + dev("0", "'RGB_0'", "12") + rgb(0) + block(0, "1", "10", "-1", "1") +
                    block(0, "2", "100", "10", "7")
