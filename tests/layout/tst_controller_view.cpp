@@ -520,8 +520,16 @@ private slots:
         const qint64 toRig = t.elapsed();
         qInfo() << "with a stalled box: to the real hardware in" << toHardware << "ms, back to the rig in" << toRig
                 << "ms";
-        QVERIFY2(toHardware < 200, qPrintable(QString::number(toHardware)));
-        QVERIFY2(toRig < 200, qPrintable(QString::number(toRig)));
+        // 200 ms in a plain build. A sanitizer slows the switch's own work (settings, the
+        // memory modules, starting the scan) threefold; a wait on the stalled box would
+        // still take until the stall ends, which it never does before these checks.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+        constexpr qint64 SWITCH_BOUND_MS = 600;
+#else
+        constexpr qint64 SWITCH_BOUND_MS = 200;
+#endif
+        QVERIFY2(toHardware < SWITCH_BOUND_MS, qPrintable(QString::number(toHardware)));
+        QVERIFY2(toRig < SWITCH_BOUND_MS, qPrintable(QString::number(toRig)));
         QVERIFY(stall->stalled()); // the box is still inside its write
         QVERIFY(registry.stale(FAMILY_36, 0));
 
