@@ -234,14 +234,9 @@ void sendcmdthread::directFrame(int family, int port) {
     for (int i = 0; i < layout->leds; ++i) {
         const int rgb[3] = {rgbRed(colours_[i]), rgbGreen(colours_[i]), rgbBlue(colours_[i])};
         for (int ch = 0; ch < 3; ++ch) level_[ch][port][i] = wire_[ch][i] = rgb[ch];
-        if (previewChanged(shown_[port][i], rgb[RED], rgb[GREEN], rgb[BLUE], refresh)) {
-            if (preview_)
-                previewDue = true;
-            else
-                emit send_rgb(rgb[RED], rgb[GREEN], rgb[BLUE], i, row);
-        }
+        if (previewChanged(shown_[port][i], rgb[RED], rgb[GREEN], rgb[BLUE], refresh)) previewDue = true;
     }
-    if (previewDue) preview_->publish(row, shown_[port], layout->leds);
+    if (previewDue && preview_) preview_->publish(row, shown_[port], layout->leds);
     keptFamily_[port] = -1; // this frame is the port's newest state
     buildFrame(family, port, wire_[RED], wire_[GREEN], wire_[BLUE], report_);
     sendBuilt(family, index_, port, layout);
