@@ -55,6 +55,20 @@ PlayerReply playerProperties(QVariantMap* out) {
     return r;
 }
 
+bool claimEditorName() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return false; // no bus: no player to meet either
+    if (bus.registerService(QLatin1String(EDITOR_SERVICE))) return true;
+    qWarning().noquote() << "player: could not take the editor's bus name" << EDITOR_SERVICE << "-"
+                         << bus.lastError().message();
+    return false;
+}
+
+void dropEditorName() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) bus.unregisterService(QLatin1String(EDITOR_SERVICE));
+}
+
 void releasePlayer() {
     QElapsedTimer t;
     t.start();

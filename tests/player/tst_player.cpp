@@ -266,6 +266,53 @@ private slots:
                  "the player did not carry on after the editor was killed");
     }
 
+    // The editor runs first; a player started then (by hand, by systemd, by the bus for
+    // --ctl) opens no box at all until the editor has quit or died, and then plays its show.
+    void aPlayerStartedUnderTheEditorWaitsForIt_data() {
+        QTest::addColumn<bool>("realEditor");
+        QTest::addColumn<int>("end"); // 0: quits (Resume), else the signal it gets
+        QTest::newRow("stand-in quits") << false << 0;
+        QTest::newRow("editor terminated") << true << int(SIGTERM);
+        QTest::newRow("editor killed") << true << int(SIGKILL);
+    }
+    void aPlayerStartedUnderTheEditorWaitsForIt() {
+        QFETCH(bool, realEditor);
+        QFETCH(int, end);
+        const QString editorRecord = record + ".editor";
+        QFile::remove(editorRecord);
+        QProcess editor;
+        QProcessEnvironment e = env();
+        e.insert("LW_RIG_RECORD", editorRecord);
+        editor.setProcessEnvironment(e);
+        editor.start(realEditor ? binDir() + "/Lumaweave" : testBinDir() + "/lw_handoverchild", {RIG});
+        QVERIFY2(waitFor([&] { return !readReports(editorRecord).isEmpty(); }, 20000), "the editor probed no box");
+
+        startPlayer({showA});
+        QCOMPARE(property("State").toString(), QStringLiteral("released"));
+        const QDBusMessage open = call("Open", {showB});
+        QCOMPARE(open.errorName(), QString(PLAYER_ERROR_NO_SETUP));
+        QVERIFY2(open.errorMessage().contains("editor"), qPrintable(open.errorMessage()));
+        QCOMPARE(ctl({"play"}), CTL_OK); // taken for later
+        QTest::qWait(1000);
+        QVERIFY2(readReports(record).isEmpty(), "the player drove the boxes while the editor ran");
+        QCOMPARE(editor.state(), QProcess::Running);
+
+        const qint64 gone = steadyNs();
+        if (end == 0) {
+            editor.write("quit\n");
+        } else {
+            ::kill(pid_t(editor.processId()), end);
+        }
+        QVERIFY(editor.waitForFinished(5000));
+        QVERIFY2(waitFor([&] { return framesAt(record, FAMILY_36, 0, 0, gone).size() > 5; }, 5000),
+                 "the player did not start after the editor ended");
+        const qint64 ms = (framesAt(record, FAMILY_36, 0, 0, gone).first().ns - gone) / 1000000;
+        qInfo() << "the player's first frame came" << ms << "ms after the editor ended";
+        QVERIFY(all(recentReds(200), 10)); // show A, from its start
+        QCOMPARE(property("State").toString(), QStringLiteral("playing"));
+        QCOMPARE(property("File").toString(), showA);
+    }
+
     // logind says the system woke up: the player looks for its boxes again and plays on,
     // as the same process.
     void aResumeFromSleepCarriesOn() {
