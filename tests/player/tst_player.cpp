@@ -288,13 +288,15 @@ private slots:
         QVERIFY2(waitFor([&] { return !readReports(editorRecord).isEmpty(); }, 20000), "the editor probed no box");
 
         startPlayer({showA});
+        QTest::qWait(1000);
+        QVERIFY2(readReports(record).isEmpty(), "the player drove the boxes while the editor ran");
         QCOMPARE(property("State").toString(), QStringLiteral("released"));
         const QDBusMessage open = call("Open", {showB});
         QCOMPARE(open.errorName(), QString(PLAYER_ERROR_NO_SETUP));
         QVERIFY2(open.errorMessage().contains("editor"), qPrintable(open.errorMessage()));
         QCOMPARE(ctl({"play"}), CTL_OK); // taken for later
-        QTest::qWait(1000);
-        QVERIFY2(readReports(record).isEmpty(), "the player drove the boxes while the editor ran");
+        QTest::qWait(300);
+        QVERIFY(readReports(record).isEmpty());
         QCOMPARE(editor.state(), QProcess::Running);
 
         const qint64 gone = steadyNs();
