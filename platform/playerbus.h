@@ -51,7 +51,9 @@ PlayerReply callPlayer(const QString& method, const QVariantList& args = {},
 PlayerReply playerProperties(QVariantMap* out);
 
 // The editor's name: claimed before the editor opens any box (false, logged, when there is
-// no session bus or the name is taken), given up once every box of the editor is closed.
+// no session bus or the bus refuses), given up once every box of the editor is closed. While
+// an editor that restarts itself has not yet left, the new one waits in the bus's queue for
+// the name and owns it once the old one is gone.
 bool claimEditorName();
 void dropEditorName();
 

@@ -12,8 +12,8 @@
 // Release is held per caller: each caller's unique bus name is a holder, and the player
 // stays released until every holder has called Resume or left the bus (an editor that was
 // killed leaves it too). An editor that already runs when the player starts (it owns
-// org.lumaweave.Lumaweave) is a holder from the start: the player does not even set up. Only callers on the same session bus, that is processes of the same
-// user, reach the player.
+// org.lumaweave.Lumaweave) is a holder from the start: the player does not even set up.
+// Only callers on the same session bus, that is processes of the same user, reach the player.
 //
 // Threads: the main thread (the bus's messages are delivered there).
 #include <QDBusContext>

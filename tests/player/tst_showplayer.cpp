@@ -30,7 +30,8 @@ QVector<lw_sim_call> simulatedCalls() {
     return out;
 }
 int callsIn(const QVector<lw_sim_call>& calls, int mode) {
-    return int(std::count_if(calls.begin(), calls.end(), [mode](const lw_sim_call& c) { return c.mode == mode; }));
+    return int(
+        std::count_if(calls.begin(), calls.end(), [mode](const lw_sim_call& c) { return c.mode == mode; }));
 }
 
 } // namespace
@@ -60,7 +61,8 @@ private slots:
                 r->block_id = 2;
             }
             auto b = project.writeBox(plan.box);
-            for (int led = 0; led < plan.leds; ++led) b.setLed(plan.port, 1, led, 200, 0, 0);
+            for (int led = 0; led < plan.leds; ++led)
+                b.setLed(plan.port, 1, led, 200, 0, 0);
         }
         player.play();
         QVERIFY2(waitFor([] { return callsIn(simulatedCalls(), MEMORY_MODE_DIRECT) > 0; }, 5000),
@@ -75,8 +77,10 @@ private slots:
         QCOMPARE(simulatedCalls().size(), released.size());
 
         player.resume(QStringLiteral(":1.test"));
-        QVERIFY2(waitFor([&] { return callsIn(simulatedCalls().mid(released.size()), MEMORY_MODE_DIRECT) > 0; }, 5000),
-                 "the player did not take the modules again");
+        QVERIFY2(
+            waitFor([&] { return callsIn(simulatedCalls().mid(released.size()), MEMORY_MODE_DIRECT) > 0; },
+                    5000),
+            "the player did not take the modules again");
         player.stop();
         qunsetenv(LW_SIMULATED_MEMORY_ENV);
     }
