@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace lw {
@@ -295,14 +296,22 @@ void ShowPlayer::setUpAfter(const QString& holder, std::function<void()> startUp
 // finds them free; the first frame after a resume takes them again.
 void ShowPlayer::releaseMemoryModules() {
     if (!memoryModules_) return;
-    // The clock's last step has ended first (it empties the senders' rings behind it), then
-    // any frame the memory sender still works on: the hand-back runs on the sender's thread
-    // after them, so no frame of ours follows it.
-    QMetaObject::invokeMethod(playback_, [] {}, Qt::BlockingQueuedConnection);
+    // The clock's last step has ended first (the stop emptied the senders' rings behind it),
+    // then any frame the memory sender still works on: the hand-back runs on the sender's
+    // thread after them, so no frame of ours follows it. Each wait is on an atomic the other
+    // thread sets, which ThreadSanitizer sees.
+    playback_->haltClockAndWait();
     sendcmdthread* sender = playback_->sender(MEMORY_BOX);
+    std::atomic<bool> done{false};
     QMetaObject::invokeMethod(
-        sender, [sender] { sender->device_cmdbrawnMem(MEMORY_BOX, 0, MEMORY_SELECT_RELEASE); },
-        Qt::BlockingQueuedConnection);
+        sender,
+        [sender, &done] {
+            sender->device_cmdbrawnMem(MEMORY_BOX, 0, MEMORY_SELECT_RELEASE);
+            done.store(true, std::memory_order_release);
+        },
+        Qt::QueuedConnection);
+    while (!done.load(std::memory_order_acquire))
+        QThread::yieldCurrentThread();
     qDebug() << "player: handed" << memoryModules_ << "memory modules back to the lighting service";
 }
 

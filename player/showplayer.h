@@ -13,8 +13,8 @@
 //  * DataProcessing lives on the "project" thread; opens reach it as queued signals and its
 //    answers come back queued to the main thread.
 //  * release() waits, bounded by a frame's work, for the playback thread's current step and
-//    then for the memory sender to hand the modules back on its own thread; neither thread
-//    ever waits for the main thread.
+//    then for the memory sender to hand the modules back on its own thread (each through an
+//    atomic that thread sets); neither thread ever waits for the main thread.
 //  * A rediscovery (resume, logind's resume, a box plugged in) runs on a short-lived
 //    "discovery" thread, one at a time; it only opens boxes into the device registry, whose
 //    locks guard the handles. Its end reaches the main thread as a queued call, and the
