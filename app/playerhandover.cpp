@@ -6,6 +6,9 @@
 namespace lw {
 
 void takeBoxesFromPlayer() {
+    // The name comes first: a player that starts after this sees it and keeps off the boxes;
+    // one that started before answers the Release.
+    claimEditorName();
     releasePlayer();
 }
 
@@ -13,6 +16,7 @@ void handBoxesToPlayer() {
     // The player opens the boxes anew: ours are closed first (a claimed USB interface can
     // have one owner only).
     DeviceRegistry::instance().closeAll();
+    dropEditorName();
     resumePlayer();
 }
 

@@ -5,6 +5,7 @@
 #include <QDBusMetaType>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QDebug>
 #include <QElapsedTimer>
 
@@ -53,6 +54,29 @@ PlayerReply playerProperties(QVariantMap* out) {
                          {QLatin1String(PLAYER_INTERFACE)}, PLAYER_CALL_TIMEOUT_MS, false);
     if (r.ok && out) *out = qdbus_cast<QVariantMap>(r.values.value(0));
     return r;
+}
+
+bool claimEditorName() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return false; // no bus: no player to meet either
+    // An editor that restarts itself (after sleep) starts the new one before the old one
+    // has left: the new one waits in the queue and owns the name once the old one is gone.
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> r = bus.interface()->registerService(
+        QLatin1String(EDITOR_SERVICE), QDBusConnectionInterface::QueueService,
+        QDBusConnectionInterface::DontAllowReplacement);
+    if (r.isValid() && r.value() == QDBusConnectionInterface::ServiceRegistered) return true;
+    if (r.isValid() && r.value() == QDBusConnectionInterface::ServiceQueued) {
+        qDebug() << "player: the editor's bus name is still held; this editor owns it once that one leaves";
+        return true;
+    }
+    qWarning().noquote() << "player: could not take the editor's bus name" << EDITOR_SERVICE << "-"
+                         << r.error().message();
+    return false;
+}
+
+void dropEditorName() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) bus.unregisterService(QLatin1String(EDITOR_SERVICE));
 }
 
 void releasePlayer() {

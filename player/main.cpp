@@ -67,7 +67,6 @@ int main(int argc, char* argv[]) {
     }
 
     lw::setupDeviceTransport(rigArgs);
-    if (!player.setUp(&why)) qWarning().noquote() << "lumaweave-player:" << why;
 
     // Sleep and resume: the boxes are found again and the show carries on; so too when a
     // box is plugged in.
@@ -82,13 +81,18 @@ int main(int argc, char* argv[]) {
     QString show = parser.positionalArguments().value(0);
     if (show.isEmpty())
         show = QSettings(lw::appPaths().fanIniPath, QSettings::IniFormat).value(QLatin1String(PLAYER_SHOW_KEY)).toString();
-    if (!show.isEmpty() && player.hasSetup()) {
+    // The set-up finds the boxes, so it waits while the editor runs.
+    const auto startUp = [&player, show] {
+        QString why;
+        if (!player.setUp(&why)) qWarning().noquote() << "lumaweave-player:" << why;
+        if (show.isEmpty() || !player.hasSetup()) return;
         player.open(show, [&player, show](lw::ShowPlayer::Failure f, const QString& message) {
             if (f == lw::ShowPlayer::Failure::None)
                 player.play();
             else
                 qWarning().noquote() << "lumaweave-player: cannot play" << show << "-" << message;
         });
-    }
+    };
+    if (!service.waitForEditor(startUp)) startUp();
     return app.exec();
 }

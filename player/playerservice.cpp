@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDebug>
 
@@ -56,6 +57,19 @@ bool PlayerService::registerOnBus(QString* why) {
     return true;
 }
 
+bool PlayerService::waitForEditor(std::function<void()> startUp) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!watcher_ || !bus.isConnected()) return false;
+    const QDBusReply<QString> owner = bus.interface()->serviceOwner(QLatin1String(EDITOR_SERVICE));
+    if (!owner.isValid() || owner.value().isEmpty()) return false; // no editor runs
+    const QString holder = owner.value();
+    // Watched before it counts, so that an editor that is already gone is seen at once.
+    if (!watcher_->watchedServices().contains(holder)) watcher_->addWatchedService(holder);
+    player_.setUpAfter(holder, std::move(startUp));
+    if (!bus.interface()->isServiceRegistered(holder)) holderGone(holder);
+    return true;
+}
+
 QString PlayerService::state() const { return player_.stateName(); }
 QString PlayerService::file() const { return player_.file(); }
 double PlayerService::position() const { return player_.position(); }
@@ -74,7 +88,7 @@ void PlayerService::Open(const QString& path) {
 }
 
 void PlayerService::Play() {
-    if (!player_.hasSetup()) {
+    if (!player_.hasSetup() && !player_.setUpWaits()) {
         sendErrorReply(QLatin1String(PLAYER_ERROR_NO_SETUP), QStringLiteral("the player has no controller set-up"));
         return;
     }

@@ -11,13 +11,16 @@
 //
 // Release is held per caller: each caller's unique bus name is a holder, and the player
 // stays released until every holder has called Resume or left the bus (an editor that was
-// killed leaves it too). Only callers on the same session bus, that is processes of the same
-// user, reach the player.
+// killed leaves it too). An editor that already runs when the player starts (it owns
+// org.lumaweave.Lumaweave) is a holder from the start: the player does not even set up.
+// Only callers on the same session bus, that is processes of the same user, reach the player.
 //
 // Threads: the main thread (the bus's messages are delivered there).
 #include <QDBusContext>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class QDBusServiceWatcher;
 
@@ -39,6 +42,9 @@ public:
     // Takes the bus name and puts the object on the bus. False, with the reason, when there
     // is no session bus or another player holds the name.
     bool registerOnBus(QString* why);
+    // When the editor owns its bus name, the player's set-up waits for it (see
+    // ShowPlayer::setUpAfter) and this returns true; false when no editor runs.
+    bool waitForEditor(std::function<void()> startUp);
 
     QString state() const;
     QString file() const;

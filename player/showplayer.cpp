@@ -4,6 +4,7 @@
 #include "devices/deviceregistry.h"
 #include "devices/discovery.h"
 #include "devices/memorylighting.h"
+#include "devices/sendcmdthread.h"
 #include "devices/virtualrig.h"
 #include "playback/cmd_compute.h"
 #include "project/dataprocessing.h"
@@ -14,9 +15,15 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace lw {
+
+namespace {
+// A memory select state other than on (1) or off (0): every module goes back to the service.
+constexpr int MEMORY_SELECT_RELEASE = 2;
+} // namespace
 
 ShowPlayer::ShowPlayer(QObject* parent) : QObject(parent) {
     qRegisterMetaType<ProjectLoadPtr>();
@@ -89,7 +96,7 @@ bool ShowPlayer::setUp(QString* why) {
         for (int p = 0; p < PORTS_PER_BOX; ++p) b.codes[p] = storedPortCode(d.boxtype, stored.names[p]);
     }
     QVector<int> memory;
-    memoryModules(&memory);
+    memoryModules_ = memoryModules(&memory);
     rows_ = planRows(memory, boxes, found.keyboardPresent);
     for (const QString& line : found.notPermitted)
         qWarning().noquote() << "player: present but not permitted:" << line << "- install the udev rules";
@@ -118,6 +125,11 @@ void ShowPlayer::writeRows() {
 // ---- the show --------------------------------------------------------------------------------
 
 void ShowPlayer::open(const QString& path, Done done) {
+    if (setUpWaits()) {
+        done(Failure::NoSetup,
+             QStringLiteral("the editor holds the controller boxes: the player sets up once the editor ends"));
+        return;
+    }
     if (!hasSetup()) {
         done(Failure::NoSetup, QStringLiteral("the player has no controller set-up to play a show on"));
         return;
@@ -263,6 +275,7 @@ void ShowPlayer::release(const QString& holder) {
     if (state_ == State::Released) return;
     playAfterRelease_ = state_ == State::Playing;
     if (state_ == State::Playing) positionX_ = stopRun();
+    releaseMemoryModules();
     // A rediscovery under way ends first, so that no box is opened after this returns.
     if (discovery_) discovery_->wait();
     DeviceRegistry::instance().closeAll();
@@ -270,9 +283,52 @@ void ShowPlayer::release(const QString& holder) {
     setState(State::Released);
 }
 
+void ShowPlayer::setUpAfter(const QString& holder, std::function<void()> startUp) {
+    startUp_ = std::move(startUp);
+    playAfterRelease_ = false;
+    if (!holders_.contains(holder)) holders_.append(holder);
+    qDebug() << "player: the editor" << holder << "holds the boxes; the set-up waits for it";
+    setState(State::Released);
+}
+
+// The memory modules are not boxes of ours to close: the lighting service drives them for
+// every program. They go back to the service's own lighting, so that the editor's client
+// finds them free; the first frame after a resume takes them again.
+void ShowPlayer::releaseMemoryModules() {
+    if (!memoryModules_) return;
+    // The clock's last step has ended first (the stop emptied the senders' rings behind it),
+    // then any frame the memory sender still works on: the hand-back runs on the sender's
+    // thread after them, so no frame of ours follows it. Each wait is on an atomic the other
+    // thread sets, which ThreadSanitizer sees.
+    playback_->haltClockAndWait();
+    sendcmdthread* sender = playback_->sender(MEMORY_BOX);
+    std::atomic<bool> done{false};
+    QMetaObject::invokeMethod(
+        sender,
+        [sender, &done] {
+            sender->device_cmdbrawnMem(MEMORY_BOX, 0, MEMORY_SELECT_RELEASE);
+            done.store(true, std::memory_order_release);
+        },
+        Qt::QueuedConnection);
+    while (!done.load(std::memory_order_acquire))
+        QThread::yieldCurrentThread();
+    qDebug() << "player: handed" << memoryModules_ << "memory modules back to the lighting service";
+}
+
 void ShowPlayer::resume(const QString& holder) {
     holders_.removeAll(holder);
     if (state_ != State::Released || !holders_.isEmpty()) return;
+    if (startUp_) {
+        qDebug() << "player: setting up after" << holder;
+        auto startUp = std::move(startUp_);
+        startUp_ = nullptr;
+        const bool play = playAfterRelease_;
+        setState(State::Stopped);
+        startUp();
+        // A Play taken while waiting; the show that start-up opens plays once it is read.
+        if (play && hasSetup() && opens_.empty()) this->play();
+        return;
+    }
     qDebug() << "player: resuming after" << holder;
     startDiscovery([this] {
         if (state_ != State::Released || !holders_.isEmpty()) return; // released again meanwhile

@@ -12,6 +12,9 @@
 //    stopPlay, assign_row, setbrawnmem, playPosition, the frame counters).
 //  * DataProcessing lives on the "project" thread; opens reach it as queued signals and its
 //    answers come back queued to the main thread.
+//  * release() waits, bounded by a frame's work, for the playback thread's current step and
+//    then for the memory sender to hand the modules back on its own thread (each through an
+//    atomic that thread sets); neither thread ever waits for the main thread.
 //  * A rediscovery (resume, logind's resume, a box plugged in) runs on a short-lived
 //    "discovery" thread, one at a time; it only opens boxes into the device registry, whose
 //    locks guard the handles. Its end reaches the main thread as a queued call, and the
@@ -50,6 +53,12 @@ public:
     // no confirmed set-up or it gives no row; the player then refuses to open a show.
     bool setUp(QString* why);
     bool hasSetup() const { return !rows_.isEmpty(); }
+    // The editor held the boxes when the player started: nothing is opened, not even to set
+    // up, until holder has called Resume or is gone (and every later holder too). startUp
+    // then runs on the main thread; it sets up and opens the first show. Until then the
+    // state is "released", a Play is remembered and an Open is refused (NoSetup).
+    void setUpAfter(const QString& holder, std::function<void()> startUp);
+    bool setUpWaits() const { return bool(startUp_); }
     const QVector<RowPlan>& rows() const { return rows_; }
 
     // Reads a project file on the project thread and, once it is read whole and fits the
@@ -98,6 +107,7 @@ private:
     void discoveryEnded();
     int memoryModules(QVector<int>* leds);
     void writeRows();
+    void releaseMemoryModules();
 
     cmd_compute* playback_ = nullptr;
     QThread* playbackThread_ = nullptr;
@@ -105,6 +115,7 @@ private:
     QThread* dataThread_ = nullptr;
 
     QVector<RowPlan> rows_;
+    int memoryModules_ = 0; // found by the set-up
     State state_ = State::Stopped;
     QString file_;
     int positionX_ = TIMELINE_ORIGIN_X; // where the line stands while not playing
@@ -123,6 +134,7 @@ private:
     QThread* discovery_ = nullptr; // the running rediscovery
     bool discoveryAgain_ = false;
     std::function<void()> afterDiscovery_;
+    std::function<void()> startUp_; // the set-up that waits for the editor to end
 };
 
 } // namespace lw

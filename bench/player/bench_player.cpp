@@ -41,12 +41,16 @@ double cpuOf(qint64 pid) {
     const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
     return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
-long rssOf(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+// A "Key:  N kB" line of a /proc file of a process, in KiB.
+long kibOf(qint64 pid, const char* file, const QByteArray& key) {
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
     if (!f.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').first().toLong();
     return -1;
+}
+long rssOf(qint64 pid) {
+    return kibOf(pid, "status", "VmRSS:");
 }
 
 qint64 firstFrameAfter(const QString& record, qint64 from, int ms) {
@@ -106,7 +110,7 @@ int main(int argc, char* argv[]) {
     };
 
     // Start to the first frame of /PlayerShow, and Play() to the first frame.
-    QList<double> startMs, playMs;
+    QList<double> startMs, startCpuMs, playMs;
     for (int i = 0; i < 5; ++i) {
         const QString record = home.file(QStringLiteral("start%1.log").arg(i));
         QProcess p;
@@ -114,6 +118,8 @@ int main(int argc, char* argv[]) {
         start(p, record);
         const qint64 first = firstFrameAfter(record, t0, 10000);
         if (first > 0) startMs << (first - t0) / 1e6;
+        // The processor time it took, which a busy machine does not lengthen.
+        if (first > 0) startCpuMs << cpuOf(p.processId()) * 1000;
         for (int k = 0; k < 4 && first > 0; ++k) {
             c.call(QDBusMessage::createMethodCall(lw::PLAYER_SERVICE, lw::PLAYER_PATH, lw::PLAYER_INTERFACE, "Stop"));
             QThread::msleep(100);
@@ -125,7 +131,7 @@ int main(int argc, char* argv[]) {
         end(p);
     }
     out << "process start to the first frame of /PlayerShow: median " << median(startMs) << " ms of "
-        << startMs.size() << " starts (goal < 400 ms)\n";
+        << startMs.size() << " starts (goal < 400 ms); processor time by then " << median(startCpuMs) << " ms\n";
     out << "Play() to the first frame at the box: median " << median(playMs) << " ms, worst "
         << (playMs.isEmpty() ? -1 : *std::max_element(playMs.begin(), playMs.end())) << " ms of " << playMs.size()
         << " (goal < 50 ms)\n";
@@ -148,6 +154,12 @@ int main(int argc, char* argv[]) {
         out << "player, " << seconds << " s: " << cpu / seconds * 100 << " % of a processor, resident " << rss0 / 1024.0
             << " MB at the start and " << rss1 / 1024.0 << " MB at the end (goal < 25 MB, no growth); frames played "
             << played << ", skipped " << skipped << "\n";
+        // What of it is the player's own: the libraries' pages are shared with every other
+        // program that maps them.
+        const qint64 pid = p.processId();
+        out << "  of the resident memory: " << kibOf(pid, "status", "RssAnon:") / 1024.0 << " MB private, "
+            << kibOf(pid, "status", "RssFile:") / 1024.0 << " MB pages of files (libraries); proportional set "
+            << kibOf(pid, "smaps_rollup", "Pss:") / 1024.0 << " MB\n";
         end(p);
     }
 

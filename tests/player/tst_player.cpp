@@ -53,8 +53,21 @@ class TestPlayer : public QObject {
         return p.exitCode();
     }
 
+    // An editor (the real one or the stand-in) as a child on the same bus and rig; its boxes
+    // go to a record file of its own, whose path is returned.
+    QString startEditor(QProcess& editor, const QString& program) {
+        const QString editorRecord = record + ".editor";
+        QFile::remove(editorRecord);
+        QProcessEnvironment e = env();
+        e.insert("LW_RIG_RECORD", editorRecord);
+        editor.setProcessEnvironment(e);
+        editor.start(program, {RIG});
+        return editorRecord;
+    }
+
     QDBusMessage call(const QString& method, const QVariantList& args = {}) {
-        QDBusMessage m = QDBusMessage::createMethodCall(PLAYER_SERVICE, PLAYER_PATH, PLAYER_INTERFACE, method);
+        QDBusMessage m =
+            QDBusMessage::createMethodCall(PLAYER_SERVICE, PLAYER_PATH, PLAYER_INTERFACE, method);
         m.setArguments(args);
         return bus->connection().call(m, QDBus::Block, 30000);
     }
@@ -71,7 +84,8 @@ class TestPlayer : public QObject {
         const qint64 from = steadyNs();
         QTest::qWait(ms);
         QList<int> reds;
-        for (const Frame& f : framesAt(record, family, box, 0, from)) reds << f.red;
+        for (const Frame& f : framesAt(record, family, box, 0, from))
+            reds << f.red;
         return reds;
     }
     static bool all(const QList<int>& reds, int red) {
@@ -92,7 +106,8 @@ private slots:
         QFile a(showA), d(damaged);
         QVERIFY(a.open(QIODevice::ReadOnly) && d.open(QIODevice::WriteOnly));
         QByteArray bytes = a.readAll();
-        for (int i = bytes.size() / 3; i < bytes.size() * 2 / 3; ++i) bytes[i] = char(i * 7);
+        for (int i = bytes.size() / 3; i < bytes.size() * 2 / 3; ++i)
+            bytes[i] = char(i * 7);
         d.write(bytes);
         d.close();
         bus = std::make_unique<Bus>(home->path(), "session");
@@ -213,18 +228,14 @@ private slots:
         QFETCH(bool, killed);
         startPlayer({showA});
         QVERIFY(waitFor([&] { return !framesAt(record, FAMILY_36, 0, 0).isEmpty(); }, 5000));
-        const QString editorRecord = record + ".editor";
-        QFile::remove(editorRecord);
         QProcess editor;
-        QProcessEnvironment e = env();
-        e.insert("LW_RIG_RECORD", editorRecord);
-        editor.setProcessEnvironment(e);
-        editor.start(testBinDir() + "/lw_handoverchild", {RIG});
+        const QString editorRecord = startEditor(editor, testBinDir() + "/lw_handoverchild");
         QVERIFY(editor.waitForReadyRead(10000)); // "probed"
         const QList<Report> editorReports = readReports(editorRecord);
         QVERIFY(!editorReports.isEmpty() && editorReports.first().probe());
         const qint64 firstProbe = editorReports.first().ns;
-        QVERIFY2(framesAt(record, FAMILY_36, 0, 0, firstProbe).isEmpty(), "the player played on after the editor's probe");
+        QVERIFY2(framesAt(record, FAMILY_36, 0, 0, firstProbe).isEmpty(),
+                 "the player played on after the editor's probe");
         QCOMPARE(property("State").toString(), QStringLiteral("released"));
         QVERIFY(recentReds(300).isEmpty());
 
@@ -248,22 +259,64 @@ private slots:
     void theEditorStartsAfterThePlayerLetGo() {
         startPlayer({showA});
         QVERIFY(waitFor([&] { return !framesAt(record, FAMILY_36, 0, 0).isEmpty(); }, 5000));
-        const QString editorRecord = record + ".editor";
-        QFile::remove(editorRecord);
         QProcess editor;
-        QProcessEnvironment e = env();
-        e.insert("LW_RIG_RECORD", editorRecord);
-        editor.setProcessEnvironment(e);
-        editor.start(binDir() + "/Lumaweave", {RIG});
+        const QString editorRecord = startEditor(editor, binDir() + "/Lumaweave");
         QVERIFY(waitFor([&] { return !readReports(editorRecord).isEmpty(); }, 20000));
         const qint64 firstProbe = readReports(editorRecord).first().ns;
         QVERIFY(readReports(editorRecord).first().probe());
-        QVERIFY2(framesAt(record, FAMILY_36, 0, 0, firstProbe).isEmpty(), "the player played on after the editor's probe");
+        QVERIFY2(framesAt(record, FAMILY_36, 0, 0, firstProbe).isEmpty(),
+                 "the player played on after the editor's probe");
         const qint64 gone = steadyNs();
         editor.kill();
         QVERIFY(editor.waitForFinished(5000));
         QVERIFY2(waitFor([&] { return !framesAt(record, FAMILY_36, 0, 0, gone).isEmpty(); }, 3000),
                  "the player did not carry on after the editor was killed");
+    }
+
+    // The editor runs first; a player started then (by hand, by systemd, by the bus for
+    // --ctl) opens no box at all until the editor has quit or died, and then plays its show.
+    void aPlayerStartedUnderTheEditorWaitsForIt_data() {
+        QTest::addColumn<bool>("realEditor");
+        QTest::addColumn<int>("end"); // 0: quits (Resume), else the signal it gets
+        QTest::newRow("stand-in quits") << false << 0;
+        QTest::newRow("editor terminated") << true << int(SIGTERM);
+        QTest::newRow("editor killed") << true << int(SIGKILL);
+    }
+    void aPlayerStartedUnderTheEditorWaitsForIt() {
+        QFETCH(bool, realEditor);
+        QFETCH(int, end);
+        QProcess editor;
+        const QString editorRecord =
+            startEditor(editor, realEditor ? binDir() + "/Lumaweave" : testBinDir() + "/lw_handoverchild");
+        QVERIFY2(waitFor([&] { return !readReports(editorRecord).isEmpty(); }, 20000),
+                 "the editor probed no box");
+
+        startPlayer({showA});
+        QTest::qWait(1000);
+        QVERIFY2(readReports(record).isEmpty(), "the player drove the boxes while the editor ran");
+        QCOMPARE(property("State").toString(), QStringLiteral("released"));
+        const QDBusMessage open = call("Open", {showB});
+        QCOMPARE(open.errorName(), QString(PLAYER_ERROR_NO_SETUP));
+        QVERIFY2(open.errorMessage().contains("editor"), qPrintable(open.errorMessage()));
+        QCOMPARE(ctl({"play"}), CTL_OK); // taken for later
+        QTest::qWait(300);
+        QVERIFY(readReports(record).isEmpty());
+        QCOMPARE(editor.state(), QProcess::Running);
+
+        const qint64 gone = steadyNs();
+        if (end == 0) {
+            editor.write("quit\n");
+        } else {
+            ::kill(pid_t(editor.processId()), end);
+        }
+        QVERIFY(editor.waitForFinished(5000));
+        QVERIFY2(waitFor([&] { return framesAt(record, FAMILY_36, 0, 0, gone).size() > 5; }, 5000),
+                 "the player did not start after the editor ended");
+        const qint64 ms = (framesAt(record, FAMILY_36, 0, 0, gone).first().ns - gone) / 1000000;
+        qInfo() << "the player's first frame came" << ms << "ms after the editor ended";
+        QVERIFY(all(recentReds(200), 10)); // show A, from its start
+        QCOMPARE(property("State").toString(), QStringLiteral("playing"));
+        QCOMPARE(property("File").toString(), showA);
     }
 
     // logind says the system woke up: the player looks for its boxes again and plays on,
@@ -275,8 +328,8 @@ private slots:
         QVERIFY(waitFor([&] { return property("State").toString() == "playing"; }, 5000));
         const qint64 pid = player->processId();
         auto sleepSignal = [&](bool start) {
-            QDBusMessage s = QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-                                                        "PrepareForSleep");
+            QDBusMessage s = QDBusMessage::createSignal("/org/freedesktop/login1",
+                                                        "org.freedesktop.login1.Manager", "PrepareForSleep");
             s << start;
             QVERIFY(logind.send(s));
         };
@@ -285,11 +338,13 @@ private slots:
         const qint64 woke = steadyNs();
         sleepSignal(false);
         // The boxes are probed anew (the rediscovery) and the frames go on.
-        QVERIFY2(waitFor([&] {
-                     for (const Report& r : readReports(record))
-                         if (r.ns > woke && r.probe()) return true;
-                     return false;
-                 }, 3000),
+        QVERIFY2(waitFor(
+                     [&] {
+                         for (const Report& r : readReports(record))
+                             if (r.ns > woke && r.probe()) return true;
+                         return false;
+                     },
+                     3000),
                  "no rediscovery after the resume");
         const qint64 probed = steadyNs();
         QVERIFY(waitFor([&] { return framesAt(record, FAMILY_36, 0, 0, probed).size() > 10; }, 3000));
