@@ -180,11 +180,11 @@ setting_view::setting_view(QWidget* parent) : QWidget(parent) {
         qDebug() << "usage report" << on;
     });
     audioOffsetText_ = new QLabel(this);
-    audioOffsetText_->setGeometry(5, 460, 140, 20);
+    audioOffsetText_->setGeometry(5, 456, 140, 26);
     audioOffsetText_->setStyleSheet(QStringLiteral("color: rgb(200, 200, 200);"));
     audioOffset_ = new QSpinBox(this);
     audioOffset_->setObjectName(QStringLiteral("audiooffset"));
-    audioOffset_->setGeometry(5, 482, 140, 28);
+    audioOffset_->setGeometry(5, 484, 140, 28);
     audioOffset_->setRange(lw::AUDIO_OFFSET_MIN_MS, lw::AUDIO_OFFSET_MAX_MS);
     audioOffset_->setSingleStep(5);
     audioOffset_->setStyleSheet(QStringLiteral("QSpinBox{color: rgb(220, 220, 220); background-color: rgb(60, 60, 60);}"));

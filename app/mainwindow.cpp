@@ -88,6 +88,7 @@ constexpr int TRACK_LEFT = 182; // the name list's width: the ruler and the trac
 // The file buttons at the top of the tool panel: 40 x 40 in one row as designed.
 constexpr int FILE_BUTTONS = 4;
 constexpr int PANEL_LEFT = 5, PANEL_RIGHT = 180, FILE_TOP = 45, FILE_SIZE = 40, FILE_GAP = 5;
+constexpr int MUSIC_TOP = 95; // the music button's designed row
 // What a panel button's frame and a little air take from its width.
 constexpr int BUTTON_CHROME = 6;
 
@@ -369,7 +370,7 @@ void MainWindow::initToolPanel() {
     auto* open = panelButton("openbtn", QRect(50, 45, 40, 40));
     auto* save = panelButton("savebtn", QRect(95, 45, 40, 40));
     auto* help = panelButton("helpbtn", QRect(140, 45, 40, 40));
-    auto* music = panelButton("musicbtn", QRect(5, 95, 40, 40));
+    auto* music = panelButton("musicbtn", QRect(PANEL_LEFT, MUSIC_TOP, FILE_SIZE, FILE_SIZE));
     connect(ret, &QPushButton::clicked, this, &MainWindow::slotMenu_New);
     connect(open, &QPushButton::clicked, this, &MainWindow::slotMenu_Open);
     connect(save, &QPushButton::clicked, this, &MainWindow::slotMenu_Save);
@@ -466,8 +467,14 @@ void MainWindow::applyPanelTexts() {
         lw::setDesignedGeometry(w, r);
         lw::fitCaption(w, tr(buttons[i].key), button);
     }
-    if (auto* music = findChild<QPushButton*>(QStringLiteral("musicbtn")))
-        lw::fitCaption(music, tr(buttons[FILE_BUTTONS].key), button);
+    // "Music" stands under the file buttons: under their one row as designed, or under
+    // their two rows when the captions need those.
+    if (auto* music = findChild<QPushButton*>(QStringLiteral("musicbtn"))) {
+        const int top = total > rowWidth ? FILE_TOP + 2 * (FILE_SIZE + FILE_GAP) : MUSIC_TOP;
+        const int half = (PANEL_RIGHT - PANEL_LEFT - FILE_GAP) / 2;
+        lw::setDesignedGeometry(music, QRect(PANEL_LEFT, top, FILE_SIZE, FILE_SIZE));
+        lw::fitCaption(music, tr(buttons[FILE_BUTTONS].key), button, QRect(PANEL_LEFT, top, half, FILE_SIZE));
+    }
     // The headings may stand taller for scripts whose letters need it.
     lw::fitCaption(templateText_, tr("Templates"), label, QRect(0, 203, 180, 26));
     lw::fitCaption(featuresText_, tr("Functions"), label, QRect(0, 376, 180, 22));
