@@ -26,7 +26,8 @@ expected=(
   share/applications/lumaweave.desktop
   share/metainfo/org.lumaweave.Lumaweave.metainfo.xml
   share/doc/lumaweave/copyright share/doc/lumaweave/changelog.gz
-  share/man/man1/Lumaweave.1.gz
+  share/man/man1/Lumaweave.1.gz share/man/man1/lumaweave-player.1.gz
+  bin/lumaweave-player
 )
 for size in 16 24 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/lumaweave.png"); done
 for f in "${expected[@]}"; do [ -s "$prefix/$f" ] || fail "missing from the install tree: $f"; done
