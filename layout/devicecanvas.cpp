@@ -80,19 +80,7 @@ void DeviceCanvas::build(const QVector<RowPlan>& plan) {
     const int n = rows_.size();
 
     LightProject& project = LightProject::instance();
-    {
-        LightProject::DevicesWrite d = project.writeDevices();
-        for (int i = 0; i < n; ++i) {
-            const RowPlan& r = rows_[i];
-            d[i].Box = r.box;
-            d[i].Device = r.port;
-            d[i].Product = r.family;
-            d[i].DeviceType = r.code;
-            d[i].RGB = QStringLiteral("RGB_%1").arg(i);
-            d[i].LED_Num = r.leds;
-        }
-    }
-    project.deviceCount = n;
+    writeRowRecords(project, rows_);
 
     containers_.reserve(n);
     for (int i = 0; i < n; ++i) {
