@@ -211,6 +211,9 @@ int main(int argc, char* argv[]) {
         auto* playback = new cmd_compute(project);
         playback->moveToThread(&thread);
         thread.start();
+        // As the editor's timeline does, and the player: the clock's thread asks for real-time
+        // scheduling (or, refused, for short time slices).
+        QMetaObject::invokeMethod(playback, "requestRealtime", Qt::QueuedConnection);
         {
             QVector<lw::RowPlan> rows;
             {
