@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
+
+#include <sys/mman.h>
 
 namespace lw {
 
@@ -18,6 +22,72 @@ static bool boxInRange(int box) { return box >= 0 && box < MAX_BOXES; }
 static bool portInRange(int port) { return port >= 0 && port < PORTS_PER_BOX; }
 static bool blockInRange(int block) { return block >= 0 && block < MAX_BLOCK_IDS; }
 static bool ledInRange(int led) { return led >= 0 && led < MAX_LEDS; }
+
+// What a row never written reads as.
+static const RowBlocks& emptyRow() {
+    static const RowBlocks empty;
+    return empty;
+}
+
+// ---- RowBlocks -------------------------------------------------------------------------
+// The three tables lie in one anonymous mapping: its pages are zero and take no memory
+// until written, so the ids past those in use cost nothing.
+
+namespace {
+constexpr size_t ROW_TABLE_BYTES = MAX_BLOCK_IDS * (2 * sizeof(int32_t) + sizeof(uint8_t));
+
+void* mapRowTables() {
+    void* p = ::mmap(nullptr, ROW_TABLE_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return p;
+}
+} // namespace
+
+RowBlocks::RowBlocks() { point(mapRowTables()); }
+
+RowBlocks::RowBlocks(const RowBlocks& other) : block_id(other.block_id) {
+    point(mapRowTables());
+    if (other.storage_) std::memcpy(storage_, other.storage_, ROW_TABLE_BYTES);
+}
+
+RowBlocks::RowBlocks(RowBlocks&& other) noexcept : block_id(other.block_id) {
+    point(std::exchange(other.storage_, nullptr));
+    other.point(nullptr);
+}
+
+RowBlocks& RowBlocks::operator=(const RowBlocks& other) {
+    if (this != &other) *this = RowBlocks(other);
+    return *this;
+}
+
+RowBlocks& RowBlocks::operator=(RowBlocks&& other) noexcept {
+    if (this != &other) {
+        void* mine = storage_;
+        block_id = other.block_id;
+        point(std::exchange(other.storage_, nullptr));
+        other.point(nullptr);
+        if (mine) ::munmap(mine, ROW_TABLE_BYTES);
+    }
+    return *this;
+}
+
+RowBlocks::~RowBlocks() {
+    if (storage_) ::munmap(storage_, ROW_TABLE_BYTES);
+}
+
+void RowBlocks::point(void* storage) {
+    storage_ = storage;
+    auto* bytes = static_cast<unsigned char*>(storage);
+    b_x1.data_ = storage ? reinterpret_cast<int32_t*>(bytes) : nullptr;
+    b_x2.data_ = storage ? reinterpret_cast<int32_t*>(bytes + MAX_BLOCK_IDS * sizeof(int32_t)) : nullptr;
+    block_motion.data_ = storage ? bytes + 2 * MAX_BLOCK_IDS * sizeof(int32_t) : nullptr;
+}
+
+// The colour slot of a block, the port's table grown to hold it (block must be in range).
+static std::unique_ptr<BlockColours>& colourSlot(PortRecord& p, int block) {
+    if (size_t(block) >= p.blocks.size()) p.blocks.resize(size_t(block) + 1);
+    return p.blocks[size_t(block)];
+}
 
 // ---- UndoList ------------------------------------------------------------------------
 
@@ -66,15 +136,14 @@ size_t UndoList::bytes() const {
 // ---- guards ----------------------------------------------------------------------------
 
 uint32_t LightProject::BoxRead::rgb(int port, int block, int led) const {
-    if (!portInRange(port) || !blockInRange(block) || !ledInRange(led)) return 0;
-    const BlockColours* c = b_->ports[port].blocks[block].get();
+    if (!portInRange(port) || !ledInRange(led)) return 0;
+    const BlockColours* c = b_->ports[port].colours(block);
     return c ? c->rgb[size_t(led)] : 0;
 }
 
 bool LightProject::BoxRead::copyBlock(int port, int block, uint32_t* out, int count) const {
     count = std::clamp(count, 0, MAX_LEDS);
-    const BlockColours* c =
-        portInRange(port) && blockInRange(block) ? b_->ports[port].blocks[block].get() : nullptr;
+    const BlockColours* c = portInRange(port) ? b_->ports[port].colours(block) : nullptr;
     if (!c) {
         std::fill(out, out + count, 0u);
         return false;
@@ -84,33 +153,45 @@ bool LightProject::BoxRead::copyBlock(int port, int block, uint32_t* out, int co
 }
 
 uint32_t LightProject::BoxWrite::rgb(int port, int block, int led) const {
-    if (!portInRange(port) || !blockInRange(block) || !ledInRange(led)) return 0;
-    const BlockColours* c = b_->ports[port].blocks[block].get();
+    if (!portInRange(port) || !ledInRange(led)) return 0;
+    const BlockColours* c = b_->ports[port].colours(block);
     return c ? c->rgb[size_t(led)] : 0;
 }
 
 bool LightProject::BoxWrite::setLed(int port, int block, int led, int r, int g, int b) {
     if (!portInRange(port) || !blockInRange(block) || !ledInRange(led)) return false;
-    std::unique_ptr<BlockColours>& c = b_->ports[port].blocks[block];
+    std::unique_ptr<BlockColours>& c = colourSlot(b_->ports[port], block);
     if (!c) c = std::make_unique<BlockColours>();
     c->rgb[size_t(led)] = packRgb(clampComponent(r), clampComponent(g), clampComponent(b));
     return true;
 }
 
+bool LightProject::BoxWrite::setBlock(int port, int block, std::unique_ptr<BlockColours> colours) {
+    if (!portInRange(port) || !blockInRange(block)) return false;
+    if (colours)
+        colourSlot(b_->ports[port], block) = std::move(colours);
+    else
+        clearBlock(port, block);
+    return true;
+}
+
 void LightProject::BoxWrite::clearBlock(int port, int block) {
-    if (portInRange(port) && blockInRange(block)) b_->ports[port].blocks[block].reset();
+    if (!portInRange(port) || !blockInRange(block)) return;
+    std::vector<std::unique_ptr<BlockColours>>& blocks = b_->ports[port].blocks;
+    if (size_t(block) < blocks.size()) blocks[size_t(block)].reset();
 }
 
 void LightProject::BoxWrite::clearPort(int port) {
     if (!portInRange(port)) return;
-    for (auto& c : b_->ports[port].blocks) c.reset();
+    std::vector<std::unique_ptr<BlockColours>>().swap(b_->ports[port].blocks);
 }
 
 // Copies LEDs 0..LED_SLOTS-1 of one block id into another; the LEDs above stay as they are.
 static void copySlots(PortRecord& p, int from, int to) {
-    const BlockColours* src = p.blocks[from].get();
-    std::unique_ptr<BlockColours>& dst = p.blocks[to];
-    if (!src && !dst) return;
+    const BlockColours* src = p.colours(from);
+    if (!src && !p.colours(to)) return;
+    // Growing the table moves its pointers, not the blocks they own: src stays valid.
+    std::unique_ptr<BlockColours>& dst = colourSlot(p, to);
     if (!dst) dst = std::make_unique<BlockColours>();
     if (src)
         std::copy(src->rgb.begin(), src->rgb.begin() + LED_SLOTS, dst->rgb.begin());
@@ -148,13 +229,27 @@ LightProject& LightProject::instance() {
 LightProject::RowRead LightProject::readRow(int row) const {
     Q_ASSERT(rowInRange(row));
     row = std::clamp(row, 0, MAX_ROWS - 1);
-    return RowRead(&rows_[row], rowLocks_[row]);
+    // The guard takes the lock before it reads the pointer, which only a writer sets.
+    RowRead guard(&emptyRow(), rowLocks_[row]);
+    if (rows_[row]) guard.r_ = rows_[row].get();
+    return guard;
 }
 
 LightProject::RowWrite LightProject::writeRow(int row) {
     Q_ASSERT(rowInRange(row));
     row = std::clamp(row, 0, MAX_ROWS - 1);
-    return RowWrite(&rows_[row], rowLocks_[row]);
+    std::unique_lock<std::shared_mutex> lock(rowLocks_[row]);
+    if (!rows_[row]) rows_[row] = std::make_unique<RowBlocks>();
+    return RowWrite(rows_[row].get(), std::move(lock));
+}
+
+int LightProject::allocatedRows() const {
+    int n = 0;
+    for (int r = 0; r < MAX_ROWS; ++r) {
+        std::shared_lock<std::shared_mutex> lock(rowLocks_[r]);
+        n += rows_[r] ? 1 : 0;
+    }
+    return n;
 }
 
 LightProject::BoxRead LightProject::readBox(int box) const {
@@ -212,14 +307,7 @@ int LightProject::blockCount(int row) const {
 }
 
 void LightProject::clearAllBlocks() {
-    for (int r = 0; r < MAX_ROWS; ++r) {
-        RowWrite w = writeRow(r);
-        const int n = std::min(w->block_id + 1, MAX_BLOCK_IDS);
-        std::fill(w->b_x1, w->b_x1 + n, 0);
-        std::fill(w->b_x2, w->b_x2 + n, 0);
-        std::fill(w->block_motion, w->block_motion + n, 0);
-        w->block_id = 1;
-    }
+    freeRows();
     for (int b = 0; b < MAX_BOXES; ++b) {
         BoxWrite w = writeBox(b);
         for (int p = 0; p < PORTS_PER_BOX; ++p) w.clearPort(p);
@@ -233,10 +321,7 @@ void LightProject::reset() {
         memoryFiveLeds[m] = false;
         memoryEightLeds[m] = false;
     }
-    for (int r = 0; r < MAX_ROWS; ++r) {
-        RowWrite w = writeRow(r);
-        *w = RowBlocks();
-    }
+    freeRows();
     for (int b = 0; b < MAX_BOXES; ++b) {
         BoxWrite w = writeBox(b);
         for (int p = 0; p < PORTS_PER_BOX; ++p) {
@@ -255,6 +340,13 @@ void LightProject::reset() {
     block_unit = BLOCK_UNIT_START;
     edit_pending = false;
     redLineX = TIMELINE_ORIGIN_X;
+}
+
+void LightProject::freeRows() {
+    for (int r = 0; r < MAX_ROWS; ++r) {
+        std::unique_lock<std::shared_mutex> lock(rowLocks_[r]);
+        rows_[r].reset();
+    }
 }
 
 RowSnapshot LightProject::snapshotRow(int row) const {

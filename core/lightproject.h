@@ -2,6 +2,11 @@
 // The lighting project model: timeline geometry, device rows, the block tables of every
 // row and the per-LED colours of every block, stored per controller box and port.
 //
+// Memory follows the show: a row's block tables are allocated when the row is first written
+// (a row never written reads as empty), and a port's colour table grows to the highest block
+// id given a colour. Both happen under the row's or the box's write lock, from editing or
+// opening a file, never while playing, which only reads.
+//
 // Threads and locks (who writes, who reads, under which lock):
 //
 //  * Block tables of a row (block_id, b_x1, b_x2, block_motion) — one std::shared_mutex per
@@ -89,12 +94,41 @@ constexpr int rgbGreen(uint32_t c) { return int((c >> 8) & 0xFF); }
 constexpr int rgbBlue(uint32_t c) { return int((c >> 16) & 0xFF); }
 int clampComponent(int v); // 0..255
 
-// The block tables of one row.
-struct RowBlocks {
-    int32_t block_id = 1;                   // next free id; 1 = no block
-    int32_t b_x1[MAX_BLOCK_IDS] = {};       // first pixel of the block; 0 = empty slot
-    int32_t b_x2[MAX_BLOCK_IDS] = {};       // just past the last pixel
-    uint8_t block_motion[MAX_BLOCK_IDS] = {}; // Motion flag, 0 or 1
+// One table of a row: MAX_BLOCK_IDS entries, read and written as an array (t[id], t + 1).
+template <typename T>
+class BlockTable {
+public:
+    BlockTable() = default;
+    BlockTable(const BlockTable&) = delete;
+    BlockTable& operator=(const BlockTable&) = delete;
+    operator T*() { return data_; }
+    operator const T*() const { return data_; }
+
+private:
+    friend class RowBlocks;
+    T* data_ = nullptr;
+};
+
+// The block tables of one row, every entry 0 until written. Their storage comes zero-filled
+// from the system and takes memory only where it is written, so a row holds the memory of
+// the ids it uses, not of all MAX_BLOCK_IDS.
+class RowBlocks {
+public:
+    RowBlocks();
+    RowBlocks(const RowBlocks& other);
+    RowBlocks(RowBlocks&& other) noexcept;
+    RowBlocks& operator=(const RowBlocks& other);
+    RowBlocks& operator=(RowBlocks&& other) noexcept;
+    ~RowBlocks();
+
+    int32_t block_id = 1;              // next free id; 1 = no block
+    BlockTable<int32_t> b_x1;          // first pixel of the block; 0 = empty slot
+    BlockTable<int32_t> b_x2;          // just past the last pixel
+    BlockTable<uint8_t> block_motion;  // Motion flag, 0 or 1
+
+private:
+    void point(void* storage);
+    void* storage_ = nullptr;
 };
 
 // The LED colours of one block of one port. Every LED reads black until painted: an LED
@@ -105,8 +139,13 @@ struct BlockColours {
 
 struct PortRecord {
     int32_t deviceRow = 0; // the row whose device hangs on this port
-    // Colours per block id; a null entry is a block with no painted LED.
-    std::unique_ptr<BlockColours> blocks[MAX_BLOCK_IDS];
+    // Colours per block id, as far as the highest id given one; a null entry, or an id past
+    // the end, is a block with no painted LED.
+    std::vector<std::unique_ptr<BlockColours>> blocks;
+    // The colours of a block, or null.
+    const BlockColours* colours(int block) const {
+        return block >= 0 && size_t(block) < blocks.size() ? blocks[size_t(block)].get() : nullptr;
+    }
 };
 
 struct BoxRecord {
@@ -184,12 +223,14 @@ public:
         RowBlocks* operator->() const { return r_; }
     private:
         friend class LightProject;
-        RowWrite(RowBlocks* r, std::shared_mutex& m) : r_(r), lock_(m) {}
+        RowWrite(RowBlocks* r, std::unique_lock<std::shared_mutex>&& lock) : r_(r), lock_(std::move(lock)) {}
         RowBlocks* r_;
         std::unique_lock<std::shared_mutex> lock_;
     };
     RowRead readRow(int row) const;   // row must be 0..MAX_ROWS-1
-    RowWrite writeRow(int row);
+    RowWrite writeRow(int row);       // allocates the row's tables on its first write
+    // Rows whose tables are allocated (a measure of memory).
+    int allocatedRows() const;
 
     class BoxRead {
     public:
@@ -209,8 +250,10 @@ public:
         uint32_t rgb(int port, int block, int led) const;
         // Stores one LED; false (and nothing stored) when an index is out of range.
         bool setLed(int port, int block, int led, int r, int g, int b);
+        // Gives a block its colours (a null pointer clears them); false when out of range.
+        bool setBlock(int port, int block, std::unique_ptr<BlockColours> colours);
         void clearBlock(int port, int block);
-        void clearPort(int port);
+        void clearPort(int port); // and frees the port's colour table
         // The id shifts: insert copies id-1 into id for ids n-1 down to i+1, delete copies
         // id+1 into id for ids i to n-2, LEDs 0..LED_SLOTS-1.
         void shiftForInsert(int port, int insertedId, int nextFreeId);
@@ -259,7 +302,8 @@ public:
     uint32_t ledColour(int box, int port, int block, int led) const;
     int blockCount(int row) const; // block_id of the row
 
-    // Empties every row's block tables and every colour map; device records stay.
+    // Empties every row's block tables and every colour map, freeing their memory; device
+    // records stay.
     void clearAllBlocks();
     // Back to the zero-filled start (tests).
     void reset();
@@ -285,7 +329,9 @@ public:
     UndoList undo;
 
 private:
-    RowBlocks rows_[MAX_ROWS];
+    void freeRows();
+
+    std::unique_ptr<RowBlocks> rows_[MAX_ROWS]; // null until the row is first written
     mutable std::shared_mutex rowLocks_[MAX_ROWS];
     BoxRecord boxes_[MAX_BOXES];
     mutable std::shared_mutex boxLocks_[MAX_BOXES];

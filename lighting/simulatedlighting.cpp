@@ -5,6 +5,7 @@
 #include "devices/memorylightingservice.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -145,6 +146,15 @@ int setLeds(lw_lighting_device* d, int mode, const uint32_t* words, int count) {
             c.words[i] = words[i];
     }
     ++g_recorded;
+    // The record file, opened on the first call; each line reaches the file before the call returns.
+    static std::FILE* record = [] {
+        const char* path = std::getenv(LW_SIMULATED_RECORD_ENV);
+        return path && *path ? std::fopen(path, "a") : nullptr;
+    }();
+    if (record) {
+        std::fprintf(record, "%d %d %d %d\n", d->instance, d->position, mode, count);
+        std::fflush(record);
+    }
     return 0;
 }
 

@@ -9,7 +9,9 @@
  * not a memory module (a mainboard whose name also carries the module name), then the
  * modules in order. Counts other than 5 and 8 are allowed (1..12), for trying odd modules.
  *
- * Every set-LEDs call is recorded (up to LW_SIM_MAX_CALLS, then counted as dropped).
+ * Every set-LEDs call is recorded (up to LW_SIM_MAX_CALLS, then counted as dropped). When
+ * LW_SIMULATED_RECORD names a file, each call is also appended to it as a line
+ * "instance device mode count", so that another process can read what a program sent.
  */
 #ifndef LW_SIMULATEDLIGHTING_H
 #define LW_SIMULATEDLIGHTING_H
@@ -21,6 +23,7 @@ extern "C" {
 #endif
 
 #define LW_SIMULATED_MEMORY_ENV "LW_SIMULATED_MEMORY"
+#define LW_SIMULATED_RECORD_ENV "LW_SIMULATED_RECORD"
 #define LW_SIM_MAX_CALLS 8192
 #define LW_SIM_WORDS 12
 

@@ -14,12 +14,47 @@
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QSettings>
+#include <QSocketNotifier>
 #include <QTextStream>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 // The show played at start: the argument, else "/PlayerShow" in Fanpositionini.ini.
 constexpr const char* PLAYER_SHOW_KEY = "/PlayerShow";
+
+// SIGTERM (systemd stopping the unit), SIGINT and SIGHUP end the event loop, so that the
+// player lets go of what it holds as on any other way out: the signal handler only writes a
+// byte to a pipe, which the main thread reads.
+int quitPipe[2] = {-1, -1};
+
+void onQuitSignal(int) {
+    const char byte = 1;
+    const ssize_t written = ::write(quitPipe[1], &byte, 1);
+    (void)written; // a full pipe already holds a quit
+}
+
+void quitOnSignals(QCoreApplication& app) {
+    if (::pipe2(quitPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        qWarning() << "lumaweave-player: no pipe for the quit signals; a SIGTERM ends the player at once";
+        return;
+    }
+    auto* notifier = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char bytes[16];
+        while (::read(quitPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
 
 } // namespace
 
@@ -58,7 +93,8 @@ int main(int argc, char* argv[]) {
     if (!parser.isSet(verbose)) QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
 
     lw::setAppPaths(lw::computeAppPaths(QCoreApplication::applicationDirPath()));
-    lw::ShowPlayer player;
+    quitOnSignals(app);
+    lw::ShowPlayer player; // on the way out it stops and hands the memory modules back
     lw::PlayerService service(player);
     QString why;
     if (!service.registerOnBus(&why)) {

@@ -48,6 +48,10 @@ ShowPlayer::ShowPlayer(QObject* parent) : QObject(parent) {
 }
 
 ShowPlayer::~ShowPlayer() {
+    // The player ends: the modules go back to the lighting service, as on a release (a
+    // released player gave them back already).
+    if (state_ == State::Playing) stopRun();
+    if (state_ != State::Released) releaseMemoryModules();
     if (discovery_) discovery_->wait();
     data_->cancelOpen(~quint64(0)); // an open still reading ends at once
     dataThread_->quit();

@@ -46,6 +46,7 @@ public:
     using Done = std::function<void(Failure failure, const QString& message)>;
 
     explicit ShowPlayer(QObject* parent = nullptr);
+    // Stops the show and hands the memory modules back to the lighting service.
     ~ShowPlayer() override;
 
     // Finds the boxes and builds the device rows of the confirmed set-up, as the editor does

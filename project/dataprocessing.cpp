@@ -697,7 +697,6 @@ QList<int> applyProjectLoad(LightProject& project, const ProjectLoad& load, QStr
             *w = RowBlocks();
             b.setDeviceRow(s.port, s.row);
             b.clearPort(s.port);
-            PortRecord& port = b.record().ports[s.port];
             for (int j = 1; j <= blocks; ++j) {
                 const size_t i = size_t(j - 1);
                 w->b_x1[j] = dev.savedStart[size_t(j)] = s.x1[i];
@@ -705,7 +704,7 @@ QList<int> applyProjectLoad(LightProject& project, const ProjectLoad& load, QStr
                 w->block_motion[j] = s.motion[i];
                 auto colours = std::make_unique<BlockColours>();
                 std::copy_n(s.colours.data() + i * size_t(s.leds), s.leds, colours->rgb.begin());
-                port.blocks[j] = std::move(colours);
+                b.setBlock(s.port, j, std::move(colours));
             }
             w->block_id = blocks + 1;
             qDebug() << "block_id[m]" << s.row << w->block_id;

@@ -5,7 +5,9 @@
 //    run), with the frames played and skipped,
 //  * the same show played by the editor's output path (the playback driver and its senders
 //    in this process, no preview) over the same time, for comparison.
-// Usage: bench_player [SECONDS]
+// With --minutes N only the long run is made, N minutes of it, with a line a minute: frames
+// played and skipped, resident memory, so that a skip or growth shows when it came.
+// Usage: bench_player [SECONDS] | bench_player --minutes N
 #include "benchutil.h"
 #include "devices/deviceregistry.h"
 #include "devices/devicesetup.h"
@@ -16,6 +18,7 @@
 
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QHash>
 #include <QTextStream>
 
 #include <algorithm>
@@ -53,6 +56,26 @@ long rssOf(qint64 pid) {
     return kibOf(pid, "status", "VmRSS:");
 }
 
+// The largest resident parts of a process, from /proc/PID/smaps: each file mapped (all its
+// mappings together), the heap, and the other anonymous memory, in KiB.
+QList<QPair<long, QString>> residentParts(qint64 pid, int count) {
+    QFile f(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QHash<QString, long> parts;
+    QString name;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> w = line.simplified().split(' ');
+        if (w.size() >= 5 && w[0].contains('-') && !w[0].endsWith(':'))
+            name = w.size() > 5 ? QString::fromUtf8(w[5]) : QStringLiteral("[other anonymous memory]");
+        else if (w.size() >= 2 && w[0] == "Rss:")
+            parts[name] += w[1].toLong();
+    }
+    QList<QPair<long, QString>> out;
+    for (auto it = parts.begin(); it != parts.end(); ++it) out << qMakePair(it.value(), it.key());
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    return out.mid(0, count);
+}
+
 qint64 firstFrameAfter(const QString& record, qint64 from, int ms) {
     qint64 at = -1;
     waitFor([&] {
@@ -82,7 +105,8 @@ double median(QList<double> v) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    const bool soak = argc > 2 && QByteArray(argv[1]) == "--minutes";
+    const int seconds = soak ? std::max(1, atoi(argv[2])) * 60 : argc > 1 ? std::max(1, atoi(argv[1])) : 10;
     Home home;
     QList<QPair<int, int>> boxes;
     for (int b = 0; b < 16; ++b) boxes << qMakePair(b < 8 ? int(lw::FAMILY_36) : int(lw::FAMILY_180), b);
@@ -111,7 +135,7 @@ int main(int argc, char* argv[]) {
 
     // Start to the first frame of /PlayerShow, and Play() to the first frame.
     QList<double> startMs, startCpuMs, playMs;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < (soak ? 0 : 5); ++i) {
         const QString record = home.file(QStringLiteral("start%1.log").arg(i));
         QProcess p;
         const qint64 t0 = steadyNs();
@@ -130,9 +154,9 @@ int main(int argc, char* argv[]) {
         }
         end(p);
     }
-    out << "process start to the first frame of /PlayerShow: median " << median(startMs) << " ms of "
+    if (!soak) out << "process start to the first frame of /PlayerShow: median " << median(startMs) << " ms of "
         << startMs.size() << " starts (goal < 400 ms); processor time by then " << median(startCpuMs) << " ms\n";
-    out << "Play() to the first frame at the box: median " << median(playMs) << " ms, worst "
+    if (!soak) out << "Play() to the first frame at the box: median " << median(playMs) << " ms, worst "
         << (playMs.isEmpty() ? -1 : *std::max_element(playMs.begin(), playMs.end())) << " ms of " << playMs.size()
         << " (goal < 50 ms)\n";
 
@@ -146,7 +170,18 @@ int main(int argc, char* argv[]) {
         const long rss0 = rssOf(p.processId());
         const qulonglong played0 = property(c, "FramesPlayed").toULongLong();
         const qulonglong skipped0 = property(c, "FramesSkipped").toULongLong();
-        QThread::sleep(unsigned(seconds));
+        if (soak) {
+            out << "minute, frames played, skipped, resident MB\n";
+            for (int minute = 1; minute <= seconds / 60; ++minute) {
+                QThread::sleep(60);
+                out << minute << ", " << property(c, "FramesPlayed").toULongLong() - played0 << ", "
+                    << property(c, "FramesSkipped").toULongLong() - skipped0 << ", " << rssOf(p.processId()) / 1024.0
+                    << "\n";
+                out.flush();
+            }
+        } else {
+            QThread::sleep(unsigned(seconds));
+        }
         const double cpu = cpuOf(p.processId()) - cpu0;
         const long rss1 = rssOf(p.processId());
         const qulonglong played = property(c, "FramesPlayed").toULongLong() - played0;
@@ -160,8 +195,12 @@ int main(int argc, char* argv[]) {
         out << "  of the resident memory: " << kibOf(pid, "status", "RssAnon:") / 1024.0 << " MB private, "
             << kibOf(pid, "status", "RssFile:") / 1024.0 << " MB pages of files (libraries); proportional set "
             << kibOf(pid, "smaps_rollup", "Pss:") / 1024.0 << " MB\n";
+        out << "  the largest resident parts:";
+        for (const auto& part : residentParts(pid, 8)) out << " " << part.second.section('/', -1) << " " << part.first << " kB;";
+        out << "\n";
         end(p);
     }
+    if (soak) return 0;
 
     // The editor's output without preview: the playback driver and its senders here.
     {
@@ -172,6 +211,9 @@ int main(int argc, char* argv[]) {
         auto* playback = new cmd_compute(project);
         playback->moveToThread(&thread);
         thread.start();
+        // As the editor's timeline does, and the player: the clock's thread asks for real-time
+        // scheduling (or, refused, for short time slices).
+        QMetaObject::invokeMethod(playback, "requestRealtime", Qt::QueuedConnection);
         {
             QVector<lw::RowPlan> rows;
             {

@@ -159,6 +159,61 @@ private slots:
         QCOMPARE(checkConsistency(*p), QString());
     }
 
+    // A row takes memory once written, a port's colours as far as its highest painted id;
+    // what was never written reads as empty, and clearing gives the memory back.
+    void memoryFollowsTheShow() {
+        QCOMPARE(p->allocatedRows(), 0);
+        QCOMPARE(p->readRow(7)->b_x1[MAX_BLOCK_ID], 0);
+        place(7, {{5, 55}});
+        QCOMPARE(p->allocatedRows(), 1);
+        QCOMPARE(p->readRow(7)->b_x1[1], 5);
+        QCOMPARE(p->readRow(8)->block_id, 1);
+        QCOMPARE(checkConsistency(*p), QString());
+
+        {
+            auto w = p->writeBox(2);
+            QVERIFY(w.setLed(1, MAX_BLOCK_ID, 179, 1, 2, 3));
+            QVERIFY(w.setLed(3, 1, 0, 4, 5, 6));
+            w.clearBlock(3, 2000); // past the port's table: nothing to clear
+            w.shiftForInsert(3, 1, 6); // ids 2..5 copied down from an id that has colours only at 1
+            QCOMPARE(w.rgb(3, 2, 0), packRgb(4, 5, 6));
+            QCOMPARE(w.rgb(3, 5, 0), 0u);
+            QVERIFY(w.setBlock(3, 9, std::make_unique<BlockColours>()));
+            QVERIFY(!w.setBlock(3, MAX_BLOCK_IDS, std::make_unique<BlockColours>()));
+        }
+        QCOMPARE(p->ledColour(2, 1, MAX_BLOCK_ID, 179), packRgb(1, 2, 3));
+        QCOMPARE(int(p->readBox(2).record().ports[3].blocks.size()), 10);
+
+        p->clearAllBlocks();
+        QCOMPARE(p->allocatedRows(), 0);
+        QCOMPARE(p->ledColour(2, 1, MAX_BLOCK_ID, 179), 0u);
+        QCOMPARE(p->readBox(2).record().ports[1].blocks.capacity(), size_t(0));
+        QCOMPARE(p->blockCount(7), 1);
+    }
+
+    // Block tables copy whole and move without sharing.
+    void rowTablesCopyAndMove() {
+        RowBlocks a;
+        a.b_x1[MAX_BLOCK_ID] = 5;
+        a.block_motion[1] = 1;
+        a.block_id = 3;
+        RowBlocks b(a);
+        b.b_x1[MAX_BLOCK_ID] = 9;
+        QCOMPARE(a.b_x1[MAX_BLOCK_ID], 5);
+        QCOMPARE(int(b.block_motion[1]), 1);
+        QCOMPARE(b.block_id, 3);
+        RowBlocks c;
+        c = std::move(b);
+        QCOMPARE(c.b_x1[MAX_BLOCK_ID], 9);
+        a = c;
+        c.b_x2[1] = 4;
+        QCOMPARE(a.b_x1[MAX_BLOCK_ID], 9);
+        QCOMPARE(a.b_x2[1], 0);
+        a = RowBlocks();
+        QCOMPARE(a.b_x1[MAX_BLOCK_ID], 0);
+        QCOMPARE(a.block_id, 1);
+    }
+
     void snapshotHoldsOnlyItsRow() {
         {
             auto d = p->writeDevices();

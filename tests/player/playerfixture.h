@@ -151,6 +151,9 @@ public:
         boxes_ = boxes;
         ports_ = ports;
     }
+    // Memory modules (their LED counts) whose rows lead the shows written from now on, as
+    // the set-up plans them when the lighting service reports these modules.
+    void setMemoryModules(const QVector<int>& leds) { memory_ = leds; }
     void setFanIni(const QString& key, const QVariant& value) {
         QSettings ini(settingsDir() + "/Fanpositionini.ini", QSettings::IniFormat);
         ini.setValue(key, value);
@@ -170,7 +173,7 @@ public:
             canvas[b.second].boxtype = b.first;
             for (int port = 0; port < ports_; ++port) canvas[b.second].codes[port] = 1;
         }
-        const QVector<lw::RowPlan> rows = lw::planRows({}, canvas, false);
+        const QVector<lw::RowPlan> rows = lw::planRows(memory_, canvas, false);
         lw::writeRowRecords(p, rows);
         const int width = lw::MAX_FRAMES / blocks;
         for (int row = 0; row < rows.size(); ++row) {
@@ -209,6 +212,7 @@ private:
     QTemporaryDir dir_;
     QList<QPair<int, int>> boxes_;
     int ports_ = 1;
+    QVector<int> memory_;
 };
 
 inline QString binDir() {

@@ -1,6 +1,8 @@
 // The player as a user runs it: a child process on a private session bus, driven by its
 // shell control and over D-Bus, playing on the virtual rig; what reaches the emulated boxes
 // is read from their record file.
+#include "devices/memorylighting.h"
+#include "lighting/simulatedlighting.h"
 #include "platform/playerbus.h"
 #include "player/playerctl.h"
 #include "playerfixture.h"
@@ -360,6 +362,62 @@ private slots:
         QVERIFY(waitFor([&] { return !framesAt(record, FAMILY_36, 0, 0).isEmpty(); }, 5000));
         QVERIFY(all(recentReds(200), 50));
         home->setFanIni("/PlayerShow", QString());
+    }
+
+    // However the player is told to end (systemd's SIGTERM, Ctrl+C, a closed terminal), the
+    // memory modules go back to the lighting service before it exits: the service's last
+    // calls are the hand-back of each module.
+    void theMemoryModulesGoBackOnExit_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void theMemoryModulesGoBackOnExit() {
+        QFETCH(int, signal);
+        const QString lighting = home->file("lighting.log");
+        QFile::remove(lighting);
+        home->setMemoryModules({5, 8});
+        const QString show = home->writeShow("memory.db", 1, [](int, int) { return 90; });
+        home->setMemoryModules({});
+        home->setFanIni(LIGHTING_SERVICES_KEY, binDir() + "/lighting/lwsimlighting.so");
+        QProcessEnvironment e = env();
+        e.insert(LW_SIMULATED_MEMORY_ENV, "5,8");
+        e.insert(LW_SIMULATED_RECORD_ENV, lighting);
+        player = std::make_unique<QProcess>();
+        player->setProcessEnvironment(e);
+        player->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        player->start(binDir() + "/lumaweave-player", {RIG, show});
+        QVERIFY(player->waitForStarted(5000));
+
+        // The lighting service's calls: (device, mode), oldest first.
+        auto calls = [&] {
+            QList<QPair<int, int>> out;
+            QFile f(lighting);
+            if (f.open(QIODevice::ReadOnly))
+                for (const QByteArray& line : f.readAll().split('\n')) {
+                    const QList<QByteArray> w = line.split(' ');
+                    if (w.size() == 4) out << qMakePair(w[1].toInt(), w[2].toInt());
+                }
+            return out;
+        };
+        auto direct = [&] {
+            const QList<QPair<int, int>> c = calls();
+            return std::count_if(c.begin(), c.end(), [](const QPair<int, int>& x) { return x.second == MEMORY_MODE_DIRECT; });
+        };
+        QVERIFY2(waitFor([&] { return direct() > 10; }, 10000), "the player lit no memory module");
+        home->setFanIni(LIGHTING_SERVICES_KEY, QString());
+
+        ::kill(pid_t(player->processId()), signal);
+        QVERIFY(player->waitForFinished(5000));
+        QCOMPARE(player->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(player->exitCode(), 0);
+        const QList<QPair<int, int>> all = calls();
+        QVERIFY(all.size() > 2);
+        const QPair<int, int> last = all.last(), before = all[all.size() - 2];
+        QCOMPARE(last.second, MEMORY_MODE_RELEASE);
+        QCOMPARE(before.second, MEMORY_MODE_RELEASE);
+        QVERIFY2(last.first != before.first, "one module was handed back twice, the other not at all");
     }
 };
 
