@@ -140,7 +140,19 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     connect(data_, &lw::DataProcessing::stoploadingview, this, &MainWindow::stop_view);
     connect(data_, &lw::DataProcessing::send_save_failed, this, &MainWindow::save_failed);
     connect(data_, &lw::DataProcessing::send_open_failed, this, &MainWindow::open_failed);
-    connect(data_, &lw::DataProcessing::send_loaded, this, &MainWindow::project_loaded);
+    // What an open read crosses from the project thread through a mailbox under a lock, not
+    // as a queued argument: the race checker sees the lock, but not the locks inside Qt's
+    // event queue that order a queued argument's copy before its use.
+    connect(
+        data_, &lw::DataProcessing::send_loaded, this,
+        [this](const lw::ProjectLoadPtr& load) {
+            {
+                std::lock_guard<std::mutex> lock(loadedLock_);
+                loaded_.push_back(load);
+            }
+            QMetaObject::invokeMethod(this, &MainWindow::take_loaded, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
     dataThread_.setObjectName(QStringLiteral("project"));
     dataThread_.start(QThread::InheritPriority);
 
@@ -760,7 +772,16 @@ void MainWindow::cancel_open() {
     loading_->isStartLoading(false);
 }
 
-void MainWindow::project_loaded(lw::ProjectLoadPtr load) {
+void MainWindow::take_loaded() {
+    std::deque<lw::ProjectLoadPtr> loads;
+    {
+        std::lock_guard<std::mutex> lock(loadedLock_);
+        loads.swap(loaded_);
+    }
+    for (const lw::ProjectLoadPtr& load : loads) project_loaded(load);
+}
+
+void MainWindow::project_loaded(const lw::ProjectLoadPtr& load) {
     if (!load || load->serial <= opensCancelled_) return; // cancelled while it was on its way
     lw::LightProject& project = lw::LightProject::instance();
     const QString mismatch = lw::projectLoadMismatch(project, *load);

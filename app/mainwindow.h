@@ -13,8 +13,10 @@
 #include <QThread>
 #include <QTranslator>
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QComboBox;
 class QLabel;
@@ -143,7 +145,8 @@ public slots:
     void receive_randomcolor();
     void receive_allclicked();
     // The whole file was read: the show is cleared and the load applied.
-    void project_loaded(lw::ProjectLoadPtr load);
+    void take_loaded();
+    void project_loaded(const lw::ProjectLoadPtr& load);
     // The loading view's "Cancel" during an open.
     void cancel_open();
     // The song was decoded, or could not be.
@@ -242,6 +245,8 @@ private:
     FileChooser chooseFile_;
 
     lw::SongLoader* songLoader_ = nullptr; // on songThread_
+    std::mutex loadedLock_;                 // guards loaded_: filled on the project thread, taken here
+    std::deque<lw::ProjectLoadPtr> loaded_;
     QThread songThread_;
     lw::SongPlayer* player_ = nullptr;
     lw::SongPtr song_;
