@@ -1,6 +1,7 @@
 #include "audio/songplayer.h"
 
 #include "audio/serverlatency.h"
+#include "core/latch.h"
 
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
@@ -81,12 +82,17 @@ public:
     }
 
     Q_INVOKABLE void begin() { timer_.start(); }
-    Q_INVOKABLE void finish() {
+    // The player's last call: the output ends itself here, on its thread, and then opens the
+    // player's latch (which orders all of this before what the player does next for
+    // ThreadSanitizer; it cannot see the locks inside Qt's event queue).
+    Q_INVOKABLE void finishAndOpen(void* latch) {
         timer_.stop();
         stopAudio();
         delete audio_;
         audio_ = nullptr;
         server_.disconnect();
+        delete this;
+        static_cast<Latch*>(latch)->open();
     }
 
     Q_INVOKABLE void check() {
@@ -232,19 +238,29 @@ private:
     bool noDevice_ = false;
 };
 
-SongPlayer::SongPlayer(ClockSource clock, QObject* parent) : QObject(parent), clock_(std::move(clock)) {
-    thread_.setObjectName(QStringLiteral("audio"));
+SongPlayer::SongPlayer(ClockSource clock, QObject* parent)
+    : QObject(parent), thread_(std::make_unique<QThread>()), clock_(std::move(clock)) {
+    thread_->setObjectName(QStringLiteral("audio"));
     output_ = new SongOutput(*this);
-    output_->moveToThread(&thread_);
-    thread_.start(QThread::HighPriority);
+    output_->moveToThread(thread_.get());
+    thread_->start(QThread::HighPriority);
     QMetaObject::invokeMethod(output_, "begin", Qt::QueuedConnection);
 }
 
 SongPlayer::~SongPlayer() {
-    QMetaObject::invokeMethod(output_, "finish", Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-    delete output_;
+    auto* ended = new Latch;
+    QMetaObject::invokeMethod(output_, "finishAndOpen", Qt::QueuedConnection, Q_ARG(void*, ended));
+    if (!ended->waitFor(END_WAIT_MS)) {
+        // The audio thread is stuck (in the sound server's library?): it is left to end with
+        // the program, with the latch it will open and the output it will delete.
+        qWarning() << "SongPlayer: the audio thread did not end within" << END_WAIT_MS << "ms";
+        thread_->quit();
+        (void)thread_.release(); // a running thread cannot be destroyed
+        return;
+    }
+    thread_->quit();
+    thread_->wait();
+    delete ended;
 }
 
 SongPlayer::Request SongPlayer::takeRequest() {

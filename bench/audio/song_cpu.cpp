@@ -21,20 +21,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <unistd.h>
 
 using namespace lw;
 
 namespace {
-
-// utime + stime of another process, in seconds.
-double cpuOf(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray s = f.readAll();
-    const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
-}
 
 // Runs the event loop for ms.
 void runFor(int ms) {
@@ -125,11 +115,11 @@ int main(int argc, char* argv[]) {
             player.setSong(withSong ? song : nullptr);
             player.nudge();
             runFor(1000); // the output starts or stops
-            const double cpu0 = lwbench::cpuSeconds(), server0 = cpuOf(server.pid());
+            const double cpu0 = lwbench::cpuSeconds(), server0 = lwbench::cpuSecondsOf(server.pid());
             const long played0 = playback->framesPlayed();
             runFor(seconds * 1000);
             const double cpu = (lwbench::cpuSeconds() - cpu0) * 100.0 / seconds;
-            const double serverCpu = (cpuOf(server.pid()) - server0) * 100.0 / seconds;
+            const double serverCpu = (lwbench::cpuSecondsOf(server.pid()) - server0) * 100.0 / seconds;
             (withSong ? with : without) += cpu / turns;
             (withSong ? serverWith : serverWithout) += serverCpu / turns;
             std::printf("%-22s %10.2f %% %12.2f %% %8ld%s\n", withSong ? "show and song" : "show alone", cpu,

@@ -7,6 +7,7 @@
 // is busy with other work), and the time of a scroll step of one page of the timeline.
 // Run offscreen (QT_QPA_PLATFORM=offscreen).
 //   bench_waveform_repaint [WIDTH=1920] [REPEATS=200]
+#include "../benchutil.h"
 #include "timeline/waveformstrip.h"
 
 #include <QApplication>
@@ -48,16 +49,6 @@ Times timesOf(std::vector<double> v) {
     return t;
 }
 
-// Counts the strip's paint events: a repaint that painted nothing would time nothing.
-class PaintCounter : public QObject {
-public:
-    long paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -88,7 +79,7 @@ int main(int argc, char* argv[]) {
         QApplication::processEvents();
         QThread::msleep(5);
     }
-    PaintCounter paints;
+    lwbench::PaintCounter paints;
     strip->installEventFilter(&paints);
 
     std::printf("the visible strip: %d x %d px; %d repaints per zoom\n", area.viewport()->width(),
