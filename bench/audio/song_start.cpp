@@ -4,11 +4,15 @@
 // (the clock starts from the show's start at that moment), three seconds of play, Stop, and
 // so on for PLAYS (default 4) plays. The sink's monitor is recorded; printed for every Play:
 // the time from Play to the first frame of the song heard at the server.
-//   bench_song_start [PLAYS=4]
+// SETTLE_MS (default 2500) is a wait between the server's start and the song's: a null sink
+// that has just started plays nothing new for about its first two seconds, whoever plays to
+// it (0 shows that).
+//   bench_song_start [PLAYS=4] [SETTLE_MS=2500]
 #include "audio/songplayer.h"
 #include "../../tests/audio/soundserver.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -55,12 +59,14 @@ private:
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int plays = argc > 1 ? std::clamp(atoi(argv[1]), 1, 20) : 4;
+    const int settleMs = argc > 2 ? std::clamp(atoi(argv[2]), 0, 10000) : 2500;
     lwtest::SoundServer server;
     const QString started = server.start();
     if (!started.isEmpty()) {
         std::printf("%s\n", qPrintable(started));
         return 1;
     }
+    QThread::msleep(settleMs);
     // A steady tone from the first frame on: the first loud frame heard is the first heard.
     auto song = std::make_shared<Song>();
     song->pcm.resize(size_t(SONG_MAX_SAMPLES) * SONG_CHANNELS);
