@@ -1,9 +1,11 @@
 #pragma once
 // Measuring helpers shared by the benchmarks.
 #include <QByteArray>
+#include <QEventLoop>
 #include <QEvent>
 #include <QFile>
 #include <QObject>
+#include <QTimer>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -33,6 +35,13 @@ inline double cpuSecondsOf(qint64 pid) {
     const QByteArray s = f.readAll();
     const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
     return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Runs the event loop of the calling thread for ms, as the program would, without polling it.
+inline void runFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Counts the paint events of the widgets it is installed on: a repaint that painted nothing

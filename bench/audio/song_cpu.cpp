@@ -26,13 +26,6 @@ using namespace lw;
 
 namespace {
 
-// Runs the event loop for ms.
-void runFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // A song that is never silent: a chord with a slow swell, as a song would keep the output busy.
 SongPtr makeSong() {
     auto song = std::make_shared<Song>();
@@ -69,7 +62,8 @@ int main(int argc, char* argv[]) {
         spec << QStringLiteral("%1:%2").arg(b < 8 ? 1 : 4).arg(b);
     }
     home.confirmSetup(boxes, 5);
-    home.writeShow("full.db", 12, [](int row, int block) { return (row * 7 + block * 13) % 256; }, true, true);
+    home.writeShow(
+        "full.db", 12, [](int row, int block) { return (row * 7 + block * 13) % 256; }, true, true);
     setupDeviceTransport({"bench", "--virtual-rig=" + spec.join(',')});
     discoverBoxes(DeviceRegistry::instance(), false);
     LightProject& project = LightProject::instance();
@@ -85,7 +79,8 @@ int main(int argc, char* argv[]) {
             for (int r = 0; r < project.deviceCount.load(); ++r)
                 rows.append({d[r].DeviceType, d[r].Box, d[r].Device, d[r].Product, d[r].LED_Num});
         }
-        for (int r = 0; r < rows.size(); ++r) playback->assign_row(rows[r].box, rows[r].port, r, rows[r].family);
+        for (int r = 0; r < rows.size(); ++r)
+            playback->assign_row(rows[r].box, rows[r].port, r, rows[r].family);
     }
     const SongPtr song = makeSong();
     double without = 0, with = 0, serverWithout = 0, serverWith = 0;
@@ -102,22 +97,22 @@ int main(int argc, char* argv[]) {
             c.run = r.run;
             return c;
         });
-        QObject::connect(playback, &cmd_compute::looped, &player, [&player] { player.nudge(); },
-                         Qt::DirectConnection);
+        QObject::connect(
+            playback, &cmd_compute::looped, &player, [&player] { player.nudge(); }, Qt::DirectConnection);
         playback->startPlay(TIMELINE_ORIGIN_X, 1);
         player.nudge();
         std::printf("the full rig: %d boxes, %d rows, Motion on; %d s per turn\n", int(boxes.size()),
                     project.deviceCount.load(), seconds);
         std::printf("%-22s %12s %14s %8s\n", "turn", "this process", "sound server", "frames");
-        runFor(1000);
+        lwbench::runFor(1000);
         for (int turn = 0; turn < 2 * turns; ++turn) {
             const bool withSong = turn % 2 == 1;
             player.setSong(withSong ? song : nullptr);
             player.nudge();
-            runFor(1000); // the output starts or stops
+            lwbench::runFor(1000); // the output starts or stops
             const double cpu0 = lwbench::cpuSeconds(), server0 = lwbench::cpuSecondsOf(server.pid());
             const long played0 = playback->framesPlayed();
-            runFor(seconds * 1000);
+            lwbench::runFor(seconds * 1000);
             const double cpu = (lwbench::cpuSeconds() - cpu0) * 100.0 / seconds;
             const double serverCpu = (lwbench::cpuSecondsOf(server.pid()) - server0) * 100.0 / seconds;
             (withSong ? with : without) += cpu / turns;
@@ -131,9 +126,10 @@ int main(int argc, char* argv[]) {
         underruns = player.stats().underruns.load();
         playback->stopPlay();
         player.nudge();
-        runFor(300);
+        lwbench::runFor(300);
     }
-    std::printf("mean of %d turns each: show alone %.2f %% of a core, with the song %.2f %%, the song's extra %.2f %% "
+    std::printf("mean of %d turns each: show alone %.2f %% of a core, with the song %.2f %%, the song's "
+                "extra %.2f %% "
                 "(goal < 3 %%); at the sound server %.2f %% and %.2f %% (extra %.2f %%)\n",
                 turns, without, with, with - without, serverWithout, serverWith, serverWith - serverWithout);
     std::printf("player: checks %ld, jumps %ld, underruns %ld\n", checks, jumps, underruns);

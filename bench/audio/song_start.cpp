@@ -9,6 +9,7 @@
 // it (0 shows that).
 //   bench_song_start [PLAYS=4] [SETTLE_MS=2500]
 #include "audio/songplayer.h"
+#include "../benchutil.h"
 #include "../../tests/audio/soundserver.h"
 
 #include <QCoreApplication>
@@ -23,12 +24,6 @@
 using namespace lw;
 
 namespace {
-
-void runFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // The clock a Play starts and a Stop stops, read by the player's audio thread.
 class Clock {
@@ -71,7 +66,8 @@ int main(int argc, char** argv) {
     auto song = std::make_shared<Song>();
     song->pcm.resize(size_t(SONG_MAX_SAMPLES) * SONG_CHANNELS);
     for (qint64 f = 0; f < SONG_MAX_SAMPLES; ++f)
-        song->pcm[size_t(f) * 2] = song->pcm[size_t(f) * 2 + 1] = (f / 24) % 2 ? 16000 : -16000; // 1 kHz square
+        song->pcm[size_t(f) * 2] = song->pcm[size_t(f) * 2 + 1] =
+            (f / 24) % 2 ? 16000 : -16000; // 1 kHz square
 
     lwtest::MonitorRecorder recorder(plays * 5 + 5);
     if (!recorder.start()) {
@@ -84,16 +80,16 @@ int main(int argc, char** argv) {
     {
         SongPlayer player([&clock] { return clock.read(); });
         player.setSong(song);
-        runFor(1500);
+        lwbench::runFor(1500);
         for (int i = 0; i < plays; ++i) {
             const qint64 now = lwtest::monotonicNs();
             playAt.push_back(now);
             clock.play(now);
             player.nudge();
-            runFor(3000);
+            lwbench::runFor(3000);
             clock.stop();
             player.nudge();
-            runFor(800);
+            lwbench::runFor(800);
         }
     }
     recorder.stop();

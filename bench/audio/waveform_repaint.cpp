@@ -52,7 +52,8 @@ Times timesOf(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int width = argc > 1 ? std::max(400, atoi(argv[1])) : 1920;
     const int repeats = argc > 2 ? std::max(10, atoi(argv[2])) : 200;
@@ -84,8 +85,8 @@ int main(int argc, char* argv[]) {
 
     std::printf("the visible strip: %d x %d px; %d repaints per zoom\n", area.viewport()->width(),
                 WaveformStrip::HEIGHT, repeats);
-    std::printf("%-6s %12s %12s %12s   %12s %12s %12s   %12s %12s %12s\n", "zoom", "repaint med", "p99", "max",
-                "its cpu med", "p99", "max", "scroll med", "p99", "max");
+    std::printf("%-6s %12s %12s %12s   %12s %12s %12s   %12s %12s %12s\n", "zoom", "repaint med", "p99",
+                "max", "its cpu med", "p99", "max", "scroll med", "p99", "max");
     QElapsedTimer t;
     for (int zoom : {1, 2, 4, 8}) {
         strip->setZoom(zoom);
@@ -117,8 +118,9 @@ int main(int argc, char* argv[]) {
             scroll.push_back(t.nsecsElapsed() / 1e6);
         }
         const Times r = timesOf(repaint), c = timesOf(repaintCpu), s = timesOf(scroll);
-        std::printf("%-6d %9.3f ms %9.3f ms %9.3f ms   %9.3f ms %9.3f ms %9.3f ms   %9.3f ms %9.3f ms %9.3f ms\n",
-                    zoom, r.median, r.p99, r.largest, c.median, c.p99, c.largest, s.median, s.p99, s.largest);
+        std::printf(
+            "%-6d %9.3f ms %9.3f ms %9.3f ms   %9.3f ms %9.3f ms %9.3f ms   %9.3f ms %9.3f ms %9.3f ms\n",
+            zoom, r.median, r.p99, r.largest, c.median, c.p99, c.largest, s.median, s.p99, s.largest);
     }
     return 0;
 }
