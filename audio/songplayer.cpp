@@ -21,13 +21,18 @@ namespace {
 
 // What the audio output holds ahead of the frame being heard: small, so that a jump is
 // heard soon, but enough that a busy machine (the audio thread waiting for a core) does not
-// run it dry. Starts and jumps are placed ahead by it, so it adds no lag to the song.
+// run it dry. Jumps are placed ahead by it, so it adds no lag to the song.
 constexpr int AUDIO_BUFFER_MS = 200;
+// A start is different: the output hands the server a whole buffer at once and the server
+// plays it as soon as it has it, so the first frame is heard a few tens of milliseconds after
+// the start, not a buffer later. This is the first guess; each start then learns from its
+// first readings how late its first frame really was heard.
+constexpr int START_LEAD_MS = 30;
 // The longest wait for the sound server's timing; a slower answer is not used.
 constexpr int SERVER_TIMEOUT_MS = 40;
+// The first connection, made when a song comes and nothing plays, may take longer.
+constexpr int SERVER_CONNECT_MS = 500;
 constexpr int BYTES_PER_FRAME = SONG_CHANNELS * 2;
-// The longest the window's close waits for the sound output to end.
-constexpr int OUTPUT_END_WAIT_MS = 2000;
 
 qint64 monotonicNs() {
     timespec t{};
@@ -78,8 +83,9 @@ public:
     }
 
     Q_INVOKABLE void begin() { timer_.start(); }
-    // The last call: ends the output and deletes this object on its own thread, then opens
-    // the latch the player waits on.
+    // The player's last call: the output ends itself here, on its thread, and then opens the
+    // player's latch (which orders all of this before what the player does next for
+    // ThreadSanitizer; it cannot see the locks inside Qt's event queue).
     Q_INVOKABLE void finishAndOpen(void* latch) {
         timer_.stop();
         stopAudio();
@@ -95,6 +101,9 @@ public:
         if (r.songChanged) {
             stopAudio();
             stream_.setSong(r.song);
+            // Opened as the song comes, not at the first Play: the first use of the sound
+            // output (its plugin, the server connection) takes long enough to be heard.
+            if (r.song && r.enabled && !audio_) openOutput();
         }
         offsetMs_ = r.offsetMs;
         const ShowClockReading clock = player_.clock_ ? player_.clock_() : ShowClockReading();
@@ -104,7 +113,7 @@ public:
             return;
         }
         if (!audio_ || audio_->state() == QAudio::StoppedState) {
-            startAudio(clock, monotonicNs());
+            startAudio(clock);
             return;
         }
         qint64 at = 0;
@@ -124,6 +133,11 @@ public:
         // before the song has been heard for long.
         const bool startMissed = starting_ && std::abs(drift) > SONG_RATE * DRIFT_TOLERANCE_MS / 1000.0;
         starting_ = false;
+        if (learnLead_) { // heard early: the start was placed too far ahead
+            startLeadNs_ = std::clamp<qint64>(startLeadNs_ - qint64(drift * 1e9 / SONG_RATE), 0,
+                                              qint64(AUDIO_BUFFER_MS) * 1000000);
+            learnLead_ = false;
+        }
         const SyncDecision d = decideSync(double(expected) + drift, expected, stream_.rate());
         if (startMissed || d.kind == SyncDecision::Jump) {
             if (!startMissed) s.jumps.fetch_add(1, std::memory_order_relaxed);
@@ -159,41 +173,48 @@ private:
         return true;
     }
 
-    void startAudio(const ShowClockReading& clock, qint64 now) {
-        if (!audio_) {
-            QAudioFormat format;
-            format.setSampleRate(SONG_RATE);
-            format.setChannelCount(SONG_CHANNELS);
-            format.setSampleSize(16);
-            format.setCodec(QStringLiteral("audio/pcm"));
-            format.setByteOrder(QAudioFormat::LittleEndian);
-            format.setSampleType(QAudioFormat::SignedInt);
-            const QAudioDeviceInfo device = QAudioDeviceInfo::defaultOutputDevice();
-            if (device.isNull() || !device.isFormatSupported(format)) {
-                qWarning() << "SongPlayer: no sound output takes 48 kHz stereo; the song stays silent";
-                noDevice_ = true;
-                return;
-            }
-            audio_ = new QAudioOutput(device, format, this);
-            audio_->setBufferSize(AUDIO_BUFFER_MS * SONG_RATE / 1000 * BYTES_PER_FRAME);
-            connect(audio_, &QAudioOutput::stateChanged, this, [this](QAudio::State state) {
-                if (state == QAudio::IdleState && audio_->error() == QAudio::UnderrunError)
-                    player_.stats_.underruns.fetch_add(1, std::memory_order_relaxed);
-                else if (audio_->error() != QAudio::NoError && audio_->error() != QAudio::UnderrunError)
-                    qWarning() << "SongPlayer: the sound output failed:" << audio_->error();
-            });
+    // The audio output and the server connection, made once. False when there is no output
+    // that takes our format (the song stays silent and this is not tried again).
+    bool openOutput() {
+        if (audio_) return true;
+        if (noDevice_) return false;
+        QAudioFormat format;
+        format.setSampleRate(SONG_RATE);
+        format.setChannelCount(SONG_CHANNELS);
+        format.setSampleSize(16);
+        format.setCodec(QStringLiteral("audio/pcm"));
+        format.setByteOrder(QAudioFormat::LittleEndian);
+        format.setSampleType(QAudioFormat::SignedInt);
+        const QAudioDeviceInfo device = QAudioDeviceInfo::defaultOutputDevice();
+        if (device.isNull() || !device.isFormatSupported(format)) {
+            qWarning() << "SongPlayer: no sound output takes 48 kHz stereo; the song stays silent";
+            noDevice_ = true;
+            return false;
         }
-        // The first frame handed over is heard about one buffer later.
-        const qint64 lead = qint64(AUDIO_BUFFER_MS) * 1000000;
-        stream_.jumpTo(songFrameAt(showTimeNs(clock, now + lead), offsetMs_), false);
+        audio_ = new QAudioOutput(device, format, this);
+        audio_->setBufferSize(AUDIO_BUFFER_MS * SONG_RATE / 1000 * BYTES_PER_FRAME);
+        connect(audio_, &QAudioOutput::stateChanged, this, [this](QAudio::State state) {
+            if (state == QAudio::IdleState && audio_->error() == QAudio::UnderrunError)
+                player_.stats_.underruns.fetch_add(1, std::memory_order_relaxed);
+            else if (audio_->error() != QAudio::NoError && audio_->error() != QAudio::UnderrunError)
+                qWarning() << "SongPlayer: the sound output failed:" << audio_->error();
+        });
+        if (!server_.connect(SERVER_CONNECT_MS))
+            qInfo() << "SongPlayer: the sound server gives no timing; the song follows what the output holds";
+        return true;
+    }
+
+    void startAudio(const ShowClockReading& clock) {
+        if (!openOutput()) return;
+        if (!server_.connected()) server_.connect(SERVER_TIMEOUT_MS); // once more, briefly
+        stream_.jumpTo(songFrameAt(showTimeNs(clock, monotonicNs() + startLeadNs_), offsetMs_), false);
         stream_.setRate(1.0);
         if (!device_.isOpen()) device_.open(QIODevice::ReadOnly);
         outBase_ = stream_.outputFrames();
         audio_->start(&device_);
-        if (!server_.connected() && !server_.connect(SERVER_TIMEOUT_MS))
-            qInfo() << "SongPlayer: the sound server gives no timing; the song follows what the output holds";
         drift_.clear();
         starting_ = true;
+        learnLead_ = true;
         player_.stats_.worstDriftUs.store(0, std::memory_order_relaxed);
         player_.stats_.sounding.store(true, std::memory_order_relaxed);
     }
@@ -212,12 +233,14 @@ private:
     int offsetMs_ = 0;
     DriftFilter drift_;
     bool starting_ = false; // the first readings after a start are still to come
+    bool learnLead_ = false; // the first settled reading after a start is still to come
+    qint64 startLeadNs_ = qint64(START_LEAD_MS) * 1000000; // how soon a start's first frame is heard
     ServerLatency server_;
     bool noDevice_ = false;
 };
 
-SongPlayer::SongPlayer(ClockSource clock, QObject* parent) : QObject(parent), clock_(std::move(clock)) {
-    thread_ = std::make_unique<QThread>();
+SongPlayer::SongPlayer(ClockSource clock, QObject* parent)
+    : QObject(parent), thread_(std::make_unique<QThread>()), clock_(std::move(clock)) {
     thread_->setObjectName(QStringLiteral("audio"));
     output_ = new SongOutput(*this);
     output_->moveToThread(thread_.get());
@@ -226,19 +249,19 @@ SongPlayer::SongPlayer(ClockSource clock, QObject* parent) : QObject(parent), cl
 }
 
 SongPlayer::~SongPlayer() {
-    // The output ends on its own thread; the wait is bounded, so that a sound server that
-    // hangs cannot hang the window's close. When the bound runs out the thread and what it
-    // holds are left to the process's end rather than deleted under it.
-    auto done = std::make_shared<Latch>();
-    QMetaObject::invokeMethod(output_, "finishAndOpen", Qt::QueuedConnection, Q_ARG(void*, done.get()));
-    if (!done->waitFor(OUTPUT_END_WAIT_MS)) {
-        qWarning() << "SongPlayer: the sound output did not end within" << OUTPUT_END_WAIT_MS << "ms; left running";
-        thread_.release();
-        new std::shared_ptr<Latch>(done); // the output opens it whenever it ends
+    auto* ended = new Latch;
+    QMetaObject::invokeMethod(output_, "finishAndOpen", Qt::QueuedConnection, Q_ARG(void*, ended));
+    if (!ended->waitFor(END_WAIT_MS)) {
+        // The audio thread is stuck (in the sound server's library?): it is left to end with
+        // the program, with the latch it will open and the output it will delete.
+        qWarning() << "SongPlayer: the audio thread did not end within" << END_WAIT_MS << "ms";
+        thread_->quit();
+        (void)thread_.release(); // a running thread cannot be destroyed
         return;
     }
     thread_->quit();
     thread_->wait();
+    delete ended;
 }
 
 SongPlayer::Request SongPlayer::takeRequest() {

@@ -77,8 +77,10 @@ private:
     Request takeRequest();
     void post();
 
-    std::unique_ptr<QThread> thread_; // released, not deleted, when the output will not end
-    SongOutput* output_ = nullptr;     // on thread_, deletes itself there
+    // How long the destructor waits for the audio thread to end the output.
+    static constexpr int END_WAIT_MS = 2000;
+    std::unique_ptr<QThread> thread_;
+    SongOutput* output_ = nullptr; // on thread_; it deletes itself there
     std::mutex requestLock_;
     Request request_;
     Stats stats_;

@@ -29,7 +29,7 @@ int clampAudioOffset(qint64 ms);
 constexpr int SYNC_CHECK_MS = 100;       // the song is compared with the clock this often
 constexpr int DRIFT_TOLERANCE_MS = 5;    // a (smoothed) drift up to this is left alone
 constexpr int DRIFT_SETTLED_MS = 2;      // a correction runs until the drift is this small
-constexpr int RESAMPLE_LIMIT_MS = 100;   // beyond this a drift is jumped over
+constexpr int RESAMPLE_LIMIT_MS = 25;    // beyond this a drift is jumped over (a short skip)
 constexpr double MAX_RATE_CHANGE = 0.005; // 0.5 %: under a tenth of a semitone
 constexpr int CORRECTION_MS = 2000;      // a drift is worked off over about this long
 constexpr int CROSSFADE_FRAMES = SONG_RATE * 5 / 1000; // 5 ms

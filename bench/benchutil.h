@@ -1,9 +1,14 @@
 #pragma once
 // Measuring helpers shared by the benchmarks.
 #include <QByteArray>
+#include <QEventLoop>
+#include <QEvent>
 #include <QFile>
+#include <QObject>
+#include <QTimer>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace lwbench {
 
@@ -22,5 +27,32 @@ inline double cpuSeconds() {
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
+
+// Processor time of another process (utime + stime), in seconds; -1 when it cannot be read.
+inline double cpuSecondsOf(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray s = f.readAll();
+    const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Runs the event loop of the calling thread for ms, as the program would, without polling it.
+inline void runFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Counts the paint events of the widgets it is installed on: a repaint that painted nothing
+// would time nothing.
+class PaintCounter : public QObject {
+public:
+    long paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
 
 } // namespace lwbench

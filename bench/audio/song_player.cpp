@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", qPrintable(started));
         return 1;
     }
+    lwbench::runFor(2500); // a null sink that has just started plays nothing for about two seconds
     constexpr qint64 CLICK_EVERY = SONG_RATE / 2;
     auto song = std::make_shared<Song>();
     song->pcm.resize(size_t(SONG_MAX_SAMPLES) * SONG_CHANNELS);

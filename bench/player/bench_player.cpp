@@ -36,14 +36,7 @@ QString rigSpec() {
     return "--virtual-rig=" + boxes.join(',');
 }
 
-// utime + stime of a process, in seconds; VmRSS in KiB.
-double cpuOf(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray s = f.readAll();
-    const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
-}
+// VmRSS and the like of a process, in KiB.
 // A "Key:  N kB" line of a /proc file of a process, in KiB.
 long kibOf(qint64 pid, const char* file, const QByteArray& key) {
     QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
@@ -143,7 +136,7 @@ int main(int argc, char* argv[]) {
         const qint64 first = firstFrameAfter(record, t0, 10000);
         if (first > 0) startMs << (first - t0) / 1e6;
         // The processor time it took, which a busy machine does not lengthen.
-        if (first > 0) startCpuMs << cpuOf(p.processId()) * 1000;
+        if (first > 0) startCpuMs << lwbench::cpuSecondsOf(p.processId()) * 1000;
         for (int k = 0; k < 4 && first > 0; ++k) {
             c.call(QDBusMessage::createMethodCall(lw::PLAYER_SERVICE, lw::PLAYER_PATH, lw::PLAYER_INTERFACE, "Stop"));
             QThread::msleep(100);
@@ -166,7 +159,7 @@ int main(int argc, char* argv[]) {
         start(p, QString());
         waitFor([&] { return property(c, "State").toString() == "playing"; }, 10000);
         QThread::sleep(1);
-        const double cpu0 = cpuOf(p.processId());
+        const double cpu0 = lwbench::cpuSecondsOf(p.processId());
         const long rss0 = rssOf(p.processId());
         const qulonglong played0 = property(c, "FramesPlayed").toULongLong();
         const qulonglong skipped0 = property(c, "FramesSkipped").toULongLong();
@@ -182,7 +175,7 @@ int main(int argc, char* argv[]) {
         } else {
             QThread::sleep(unsigned(seconds));
         }
-        const double cpu = cpuOf(p.processId()) - cpu0;
+        const double cpu = lwbench::cpuSecondsOf(p.processId()) - cpu0;
         const long rss1 = rssOf(p.processId());
         const qulonglong played = property(c, "FramesPlayed").toULongLong() - played0;
         const qulonglong skipped = property(c, "FramesSkipped").toULongLong() - skipped0;

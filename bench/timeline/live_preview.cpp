@@ -29,17 +29,6 @@
 
 using namespace lw;
 
-namespace {
-class PaintCount : public QObject {
-public:
-    long paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-} // namespace
-
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
@@ -97,7 +86,7 @@ int main(int argc, char** argv) {
         }
         timeline.openproject(r);
     }
-    PaintCount paints;
+    lwbench::PaintCounter paints;
     for (int r = 0; r < rows; ++r)
         if (QWidget* m = canvas.container(r)->map()) m->installEventFilter(&paints);
     const bool shown = !(argc > 2 && QByteArray(argv[2]) == "hidden");

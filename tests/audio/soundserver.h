@@ -100,6 +100,8 @@ public:
         qunsetenv("PULSE_SERVER");
     }
 
+    qint64 pid() const { return pid_; }
+
     QString log() const {
         QFile f(dir_.filePath("server.log"));
         return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll().right(2000)) : QString();

@@ -74,8 +74,8 @@ private slots:
         QTest::newRow("12 ms behind: faster") << -12.0 << 1.0 << int(SyncDecision::Resample) << 1;
         QTest::newRow("correcting, 3 ms left: on") << 3.0 << 0.997 << int(SyncDecision::Resample) << -1;
         QTest::newRow("correcting, 1 ms left: done") << 1.0 << 0.997 << int(SyncDecision::Resample) << 0;
-        QTest::newRow("99 ms ahead: still resampled") << 99.0 << 1.0 << int(SyncDecision::Resample) << -1;
-        QTest::newRow("150 ms ahead: jump") << 150.0 << 1.0 << int(SyncDecision::Jump) << 0;
+        QTest::newRow("24 ms ahead: still resampled") << 24.0 << 1.0 << int(SyncDecision::Resample) << -1;
+        QTest::newRow("30 ms ahead: a short skip") << 30.0 << 1.0 << int(SyncDecision::Jump) << 0;
         QTest::newRow("a loop: 30 s behind, jump") << -30000.0 << 1.0 << int(SyncDecision::Jump) << 0;
     }
     void decide() {
