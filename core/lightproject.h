@@ -60,6 +60,10 @@ constexpr int SNAPSHOT_LEDS = 180;          // LEDs kept per block in an undo sn
 constexpr int MAX_LEDS = 180;               // LED indices 0..179 can hold a colour
 constexpr int KEYBOARD_BOX = 16;
 constexpr int MEMORY_BOX = 17;
+constexpr int NETWORK_BOX = 18;             // boxes 18 and 19 hold the rows of network controllers
+constexpr int NETWORK_BOXES = 2;
+constexpr int MAX_NETWORK_ROWS = NETWORK_BOXES * PORTS_PER_BOX; // one per port of those boxes
+static_assert(NETWORK_BOX + NETWORK_BOXES <= MAX_BOXES, "the network boxes are boxes of the model");
 constexpr int MAX_MEMORY_MODULES = 8;       // memory modules the lighting service may drive
 constexpr int ZOOM_LEVELS[] = {1, 2, 4, 8};
 
@@ -72,6 +76,7 @@ enum Family : int {
     FAMILY_180 = 4,
     FAMILY_MEMORY = 5,
     FAMILY_KEYBOARD = 10,
+    FAMILY_NETWORK = 20, // a controller of another program's lighting server
 };
 bool isValidFamily(int family);
 
@@ -120,6 +125,9 @@ struct DeviceRecord {
     int32_t DeviceType = 0;
     QString RGB;
     int32_t LED_Num = 0;
+    // A network controller's row (FAMILY_NETWORK): the controller's name and location as its
+    // server reports them, which find it again when the server's list changes.
+    QString remoteName, remoteLocation;
     // Copies of the row's block positions, filled when a project is opened and used to
     // rebuild the row's widgets.
     std::vector<int32_t> savedStart, savedEnd;

@@ -29,6 +29,7 @@ QSize smallContainerSize(int code, int s, int memoryLeds) {
     case 19: return QSize(175, 76);
     case 20: return QSize(710, 345);
     case 50: return memoryLeds == 8 ? QSize(s - 30, s + 45) : QSize(s + 60, s - 15);
+    case DEVICE_NETWORK: return QSize(200, 70);
     default: return QSize(100, 100);
     }
 }
@@ -45,6 +46,7 @@ QSize smallMapSize(int code, int s, int memoryLeds) {
     case 19: return QSize(175, 76);
     case 20: return QSize(658, 298);
     case 50: return memoryLeds == 8 ? QSize(s - 58, s + 17) : QSize(s + 60, s - 20);
+    case DEVICE_NETWORK: return QSize(190, 56);
     default: return QSize();
     }
 }
@@ -61,6 +63,7 @@ QSize editContainerSize(int code, int memoryLeds) {
     case 19: return QSize(492, 233);
     case 20: return QSize(2473, 460);
     case 50: return smallContainerSize(50, 200, memoryLeds);
+    case DEVICE_NETWORK: return QSize(520, 160);
     default: return QSize(100, 100);
     }
 }
@@ -77,6 +80,7 @@ QSize editMapSize(int code, int memoryLeds) {
     case 19: return QSize(492, 233);
     case 20: return QSize(2433, 1100);
     case 50: return smallMapSize(50, 200, memoryLeds);
+    case DEVICE_NETWORK: return QSize(492, 130);
     default: return QSize();
     }
 }
@@ -92,6 +96,7 @@ QPoint editPosition(int code) {
     case 18: return QPoint(135, 40);
     case 19: return QPoint(135, 295);
     case 50: return QPoint(50, 170);
+    case DEVICE_NETWORK: return QPoint(40, 140);
     default: return QPoint(30, 30);
     }
 }
