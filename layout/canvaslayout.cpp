@@ -132,7 +132,18 @@ QVector<QPoint> defaultPlacement(const QVector<RowPlan>& rows, int fanSize, int 
     for (int r = 0; r + 1 < rows.size(); ++r)
         if (rows[r].code == DEVICE_VAULTCASE_TOP && rows[r + 1].code == DEVICE_VAULTCASE_BOTTOM)
             pos[r + 1] = pos[r] + QPoint(0, 100);
-    for (; i < rows.size(); ++i) pos[i] = QPoint(10, y);
+    // The keyboard, then the network controllers below it, three to a line.
+    int network = 0;
+    for (; i < rows.size(); ++i) {
+        if (rows[i].code != DEVICE_NETWORK) {
+            pos[i] = QPoint(10, y);
+            if (rows[i].code == DEVICE_KEYBOARD) y += smallContainerSize(DEVICE_KEYBOARD, baseFanSize).height() + 10;
+            continue;
+        }
+        const QSize c = smallContainerSize(DEVICE_NETWORK, baseFanSize);
+        pos[i] = QPoint(5 + (network % 3) * (c.width() + 10), y + (network / 3) * (c.height() + 10));
+        ++network;
+    }
     return pos;
 }
 

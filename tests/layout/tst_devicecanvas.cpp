@@ -165,7 +165,12 @@ private slots:
         QCOMPARE(c.fan(2)->cellMap()->objectName(), QString("NetworkStrip"));
         QCOMPARE(c.fan(2)->cellMap()->findChildren<keyboard_key_view*>().size(), 120); // one cell per LED
         QCOMPARE(cellLayout(DEVICE_NETWORK, false, d[2].LED_Num).cells.size(), 120);
-        for (int r = 0; r < rows.size(); ++r) QVERIFY(c.area->rect().contains(c.fan(r)->geometry()));
+        // Every container stands on the canvas, none over another (the strips below the keyboard).
+        for (int r = 0; r < rows.size(); ++r) {
+            QVERIFY(c.area->rect().contains(c.fan(r)->geometry()));
+            for (int q = std::max(r + 1, 2); q < rows.size(); ++q) // rows 2.. are the strips
+                QVERIFY2(!c.fan(r)->geometry().intersects(c.fan(q)->geometry()), qPrintable(QString("rows %1 and %2").arg(r).arg(q)));
+        }
     }
 
     void ninthOfACodeStartsSecondLine() {
