@@ -85,7 +85,9 @@ bool cmd_compute::showDirect(int row, const uint32_t* rgb, int n) {
     const int family = s.family.load(std::memory_order_acquire);
     const int box = s.box.load(std::memory_order_relaxed);
     const int port = s.port.load(std::memory_order_relaxed);
-    if (family < 0 || family >= CONTROLLER_FAMILIES || box < 0 || box >= BOX_NUMBERS) return false;
+    const bool controller = family >= 0 && family < CONTROLLER_FAMILIES && box >= 0 && box < BOX_NUMBERS;
+    if (!controller && !(family == FAMILY_KEYBOARD && box == KEYBOARD_BOX) && !(family == FAMILY_MEMORY && box == MEMORY_BOX))
+        return false;
     return senders_[box]->showDirect(family, port, rgb, n);
 }
 
