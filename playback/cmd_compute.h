@@ -64,7 +64,7 @@ public:
     // that creates cmd_compute (tests that watch the calls arriving at a sender).
     enum class SenderThreads { Own, Caller };
 
-    static constexpr int SENDERS = lw::MAX_BOXES;
+    static constexpr int SENDERS = lw::SENDER_BOXES;
     static constexpr int KEEP_ALIVE_STEPS = lw::KEEP_ALIVE_STEPS; // steps between repeated off-signals
 
     explicit cmd_compute(lw::LightProject& project, SenderThreads threads = SenderThreads::Own,
