@@ -76,6 +76,14 @@ strip light to the controller.</source>
         <source>Use real hardware</source>
         <translation>使用真实硬件</translation>
     </message>
+    <message>
+        <source>Network</source>
+        <translation>网络</translation>
+    </message>
+    <message>
+        <source>%1: %2 LEDs</source>
+        <translation>%1：%2 颗 LED</translation>
+    </message>
 </context>
 <context>
     <name>DataProcessing</name>

@@ -76,6 +76,14 @@ des Vaultcase 350P an den Controller an.</translation>
         <source>Use real hardware</source>
         <translation>Echte Hardware</translation>
     </message>
+    <message>
+        <source>Network</source>
+        <translation>Netzwerk</translation>
+    </message>
+    <message>
+        <source>%1: %2 LEDs</source>
+        <translation>%1: %2 LEDs</translation>
+    </message>
 </context>
 <context>
     <name>DataProcessing</name>

@@ -76,6 +76,14 @@ strip light to the controller.</translation>
         <source>Use real hardware</source>
         <translation>Use real hardware</translation>
     </message>
+    <message>
+        <source>Network</source>
+        <translation>Network</translation>
+    </message>
+    <message>
+        <source>%1: %2 LEDs</source>
+        <translation>%1: %2 LEDs</translation>
+    </message>
 </context>
 <context>
     <name>DataProcessing</name>

@@ -76,6 +76,14 @@ inferior del Vaultcase 350P.</translation>
         <source>Use real hardware</source>
         <translation>Hardware real</translation>
     </message>
+    <message>
+        <source>Network</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>%1: %2 LEDs</source>
+        <translation>%1: %2 LED</translation>
+    </message>
 </context>
 <context>
     <name>DataProcessing</name>

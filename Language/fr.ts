@@ -76,6 +76,14 @@ inférieure du Vaultcase 350P.</translation>
         <source>Use real hardware</source>
         <translation>Matériel réel</translation>
     </message>
+    <message>
+        <source>Network</source>
+        <translation>Réseau</translation>
+    </message>
+    <message>
+        <source>%1: %2 LEDs</source>
+        <translation>%1 : %2 LED</translation>
+    </message>
 </context>
 <context>
     <name>DataProcessing</name>

@@ -76,6 +76,14 @@ inferiore del Vaultcase 350P.</translation>
         <source>Use real hardware</source>
         <translation>Hardware reale</translation>
     </message>
+    <message>
+        <source>Network</source>
+        <translation>Rete</translation>
+    </message>
+    <message>
+        <source>%1: %2 LEDs</source>
+        <translation>%1: %2 LED</translation>
+    </message>
 </context>
 <context>
     <name>DataProcessing</name>

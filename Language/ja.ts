@@ -76,6 +76,14 @@ strip light to the controller.</source>
         <source>Use real hardware</source>
         <translation>実機を使う</translation>
     </message>
+    <message>
+        <source>Network</source>
+        <translation>ネットワーク</translation>
+    </message>
+    <message>
+        <source>%1: %2 LEDs</source>
+        <translation>%1：LED %2 個</translation>
+    </message>
 </context>
 <context>
     <name>DataProcessing</name>

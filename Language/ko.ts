@@ -76,6 +76,14 @@ strip light to the controller.</source>
         <source>Use real hardware</source>
         <translation>실제 하드웨어 사용</translation>
     </message>
+    <message>
+        <source>Network</source>
+        <translation>네트워크</translation>
+    </message>
+    <message>
+        <source>%1: %2 LEDs</source>
+        <translation>%1: LED %2개</translation>
+    </message>
 </context>
 <context>
     <name>DataProcessing</name>

@@ -1,5 +1,7 @@
 # Translations: source text -> [tc, cn, ja, ko, ru, fr, de, es, it, th]
 P = {
+"%1: %2 LEDs": ["%1：%2 顆 LED", "%1：%2 颗 LED", "%1：LED %2 個", "%1: LED %2개", "%1: светодиодов: %2", "%1 : %2 LED", "%1: %2 LEDs", "%1: %2 LED", "%1: %2 LED", "%1: LED %2 ดวง"],
+"Network": ["網路", "网络", "ネットワーク", "네트워크", "Сеть", "Réseau", "Netzwerk", "Red", "Rete", "เครือข่าย"],
 "%1\nplaced: %2": ["%1\n已放置：%2", "%1\n已放置：%2", "%1\n配置済み：%2", "%1\n배치됨: %2", "%1\nразмещено: %2", "%1\nplacés : %2", "%1\nplatziert: %2", "%1\ncolocados: %2", "%1\nposizionati: %2", "%1\nวางแล้ว: %2"],
 "%1 is a folder.": ["%1 是資料夾。", "%1 是文件夹。", "%1 はフォルダーです。", "%1은(는) 폴더입니다.", "%1 — это папка.", "%1 est un dossier.", "%1 ist ein Ordner.", "%1 es una carpeta.", "%1 è una cartella.", "%1 เป็นโฟลเดอร์"],
 "%1 is damaged: %2": ["%1 已損壞：%2", "%1 已损坏：%2", "%1 は破損しています：%2", "%1이(가) 손상되었습니다: %2", "%1 повреждён: %2", "%1 est endommagé : %2", "%1 ist beschädigt: %2", "%1 está dañado: %2", "%1 è danneggiato: %2", "%1 เสียหาย: %2"],

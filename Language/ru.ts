@@ -76,6 +76,14 @@ strip light to the controller.</source>
         <source>Use real hardware</source>
         <translation>Настоящее оборудование</translation>
     </message>
+    <message>
+        <source>Network</source>
+        <translation>Сеть</translation>
+    </message>
+    <message>
+        <source>%1: %2 LEDs</source>
+        <translation>%1: светодиодов: %2</translation>
+    </message>
 </context>
 <context>
     <name>DataProcessing</name>

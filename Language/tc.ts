@@ -76,6 +76,14 @@ strip light to the controller.</source>
         <source>Use real hardware</source>
         <translation>使用實體硬體</translation>
     </message>
+    <message>
+        <source>Network</source>
+        <translation>網路</translation>
+    </message>
+    <message>
+        <source>%1: %2 LEDs</source>
+        <translation>%1：%2 顆 LED</translation>
+    </message>
 </context>
 <context>
     <name>DataProcessing</name>

@@ -76,6 +76,14 @@ strip light to the controller.</source>
         <source>Use real hardware</source>
         <translation>ใช้ฮาร์ดแวร์จริง</translation>
     </message>
+    <message>
+        <source>Network</source>
+        <translation>เครือข่าย</translation>
+    </message>
+    <message>
+        <source>%1: %2 LEDs</source>
+        <translation>%1: LED %2 ดวง</translation>
+    </message>
 </context>
 <context>
     <name>DataProcessing</name>

@@ -197,6 +197,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     network_ = new lw::NetworkLighting(lw::LightProject::instance(), *timebar_->playback(),
                                        lw::appPaths().fanIniPath, this);
     connect(settings_, &setting_view::sdkServerToggled, network_, &lw::NetworkLighting::setServerEnabled);
+    // The client's servers: their controllers appear on the set-up page.
+    connect(network_, &lw::NetworkLighting::networkDevicesChanged, controllerView_,
+            &Controller_view::setNetworkDevices);
     network_->startFromSettings();
     help_ = new help_view(this);
     help_->move(10, 150);
@@ -264,11 +267,12 @@ void MainWindow::view_off() {
     }
     const lw::DeviceCounters& counters = lw::deviceCounters();
     const QVector<int> memory = counters.memory > 0 ? controllerView_->memoryLeds() : QVector<int>();
-    const QVector<lw::RowPlan> rows = lw::planRows(memory, boxes, counters.keyboard > 0);
+    QVector<lw::RowPlan> rows = lw::planRows(memory, boxes, counters.keyboard > 0);
+    lw::appendNetworkRows(rows, controllerView_->networkDevices());
     names_->clear_device();
     names_->set_dx_pair(counters.dxWaterBlocks, counters.dxFans);
     canvas_->build(rows);
-    for (int row = 0; row < rows.size(); ++row) names_->init_device(rows[row].code, row);
+    for (int row = 0; row < rows.size(); ++row) names_->init_device(rows[row].code, row, rows[row].name);
     names_->resize(180, std::max(lw::ROW_HEIGHT * int(rows.size()) + 2, nameArea_->height()));
     if (!rows.isEmpty()) {
         timebar_->receive_fan_Num(0);

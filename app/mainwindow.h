@@ -77,6 +77,7 @@ public:
     lw::time_device_name* deviceNames() const { return names_; }
     bool playButtonOn() const { return playButtonOn_; }
     Controller_view* controllerView() const { return controllerView_; }
+    lw::NetworkLighting* networkLighting() const { return network_; }
     lw::DeviceCanvas* canvas() const { return canvas_; }
     PaletteWidget* palette() const { return palette_; }
     lw::CompanionLink* companion() const { return companion_; }

@@ -1,6 +1,7 @@
 #pragma once
 // Measuring helpers shared by the benchmarks.
 #include <QByteArray>
+#include <QDir>
 #include <QEventLoop>
 #include <QEvent>
 #include <QFile>
@@ -54,5 +55,21 @@ public:
         return false;
     }
 };
+
+// Processor time of this process's thread of that name (user and system) in seconds, from
+// /proc; -1 when there is no such thread.
+inline double threadCpuSeconds(const QByteArray& name) {
+    const long tick = sysconf(_SC_CLK_TCK);
+    for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name) continue;
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+        if (!stat.open(QIODevice::ReadOnly)) return -1;
+        const QByteArray s = stat.readAll();
+        const QList<QByteArray> f = s.mid(s.lastIndexOf(')') + 2).split(' ');
+        return double(f.value(11).toLongLong() + f.value(12).toLongLong()) / double(tick);
+    }
+    return -1;
+}
 
 } // namespace lwbench

@@ -37,6 +37,7 @@ const DeviceInfo kDevices[] = {
     {19, "Vaultcase 350P Bottom", "Vaultcase 350P", nullptr, 24, M::Fin360, 0, 0, 0, 0, "Images/Vaultcase_b.png"},
     {20, nullptr, "Tier 20 GT", nullptr, 113, M::Keyboard, 0, 0, 0, 0, nullptr},
     {50, nullptr, "BRAWNMEM", nullptr, 0, M::Brawnmem, 0, 0, 0, 0, nullptr},
+    {60, nullptr, "Network", nullptr, 0, M::NetworkStrip, 0, 0, 0, 0, nullptr}, // LEDs: as its server says
 };
 
 // The 22-position list of boxtypes 3 and 4; the other families' lists are derived below.
@@ -104,7 +105,7 @@ QString timelineName(int code, bool dxPairConfigured) {
 }
 
 int ledCount(int code, int memoryLeds) {
-    if (code == DEVICE_MEMORY) return memoryLeds;
+    if (code == DEVICE_MEMORY || code == DEVICE_NETWORK) return memoryLeds;
     const DeviceInfo* d = deviceInfo(code);
     return d ? d->leds : 0;
 }
@@ -157,6 +158,7 @@ const FamilyInfo* familyInfo(int boxtype) {
 int familyCodeFor(int deviceType, int boxtype) {
     if (deviceType == DEVICE_MEMORY) return FAMILY_MEMORY;
     if (deviceType == DEVICE_KEYBOARD) return FAMILY_KEYBOARD;
+    if (deviceType == DEVICE_NETWORK) return FAMILY_NETWORK;
     return boxtype;
 }
 
@@ -173,6 +175,7 @@ QSize initialMapSize(int code, int fanSize, int containerWidth) {
     case M::Fin360: return QSize(200, 50);
     case M::AquaMem: return QSize(50, 180);
     case M::Brawnmem: return QSize(50, 200);
+    case M::NetworkStrip: return QSize(200, 50);
     case M::Keyboard: return QSize(containerWidth, int(containerWidth * 0.453));
     case M::None: return QSize();
     }

@@ -15,6 +15,7 @@ constexpr int DEVICE_VAULTCASE_TOP = 18;
 constexpr int DEVICE_VAULTCASE_BOTTOM = 19;
 constexpr int DEVICE_KEYBOARD = 20;
 constexpr int DEVICE_MEMORY = 50;
+constexpr int DEVICE_NETWORK = 60; // a controller of another program's lighting server
 constexpr int MAX_PORT_DEVICE = 19;
 
 // The two composite entries of the device lists (no code of their own).
@@ -22,7 +23,7 @@ extern const char* const COMPOSITE_DX;       // "Glacio DX RGB"
 extern const char* const COMPOSITE_CASE;     // "Vaultcase 350P"
 
 enum class MapClass { None, TaiChi, TaiChi_18, TaiChi_30, TaiChi_54, TaiChi_Trio20, Square_36, Fin360, AquaMem,
-                      Keyboard, Brawnmem };
+                      Keyboard, Brawnmem, NetworkStrip };
 
 struct DeviceInfo {
     int code;
@@ -49,7 +50,8 @@ int deviceNameToCode(const QString& name);
 QString deviceTypeName(int code);
 // The timeline name of a code, with the DX rule; empty for unknown codes and code 0.
 QString timelineName(int code, bool dxPairConfigured);
-// LED count of a code (memory modules: memoryLeds, which the module reports).
+// LED count of a code (memory modules and network controllers: memoryLeds, which the
+// module or the controller's server reports).
 int ledCount(int code, int memoryLeds = 0);
 
 // The device list of a controller family: position -> display name. Boxtypes 3 and 4
@@ -69,7 +71,7 @@ struct FamilyInfo {
 const FamilyInfo* familyInfo(int boxtype); // nullptr outside 0..4
 
 // The family code of a row: the box's boxtype for port devices, 5 for memory modules, 10
-// for the keyboard.
+// for the keyboard, 20 for a network controller.
 int familyCodeFor(int deviceType, int boxtype);
 
 // Initial LED map size on the canvas; fanSize is the container's fan edge, containerWidth

@@ -12,7 +12,7 @@
 namespace lw {
 
 bool isValidFamily(int family) {
-    return (family >= FAMILY_12 && family <= FAMILY_MEMORY) || family == FAMILY_KEYBOARD;
+    return (family >= FAMILY_12 && family <= FAMILY_MEMORY) || family == FAMILY_KEYBOARD || family == FAMILY_NETWORK;
 }
 
 int clampComponent(int v) { return std::clamp(v, 0, 255); }

@@ -57,7 +57,8 @@ constexpr int ROW_HEIGHT = 25;              // pixel height of a device row
 constexpr int MAX_ROWS = 80;                // device rows
 constexpr int MAX_BLOCK_IDS = 4000;         // block id slots per row; id 0 never used
 constexpr int MAX_BLOCK_ID = MAX_BLOCK_IDS - 1;
-constexpr int MAX_BOXES = 20;               // boxes 0..19
+constexpr int MAX_BOXES = 24;               // boxes 0..23
+constexpr int SENDER_BOXES = 20;            // boxes 0..19 have a sender; the network boxes none
 constexpr int MAX_CONTROLLER_BOXES = 16;    // USB controller boxes 0..15
 constexpr int PORTS_PER_BOX = 5;            // ports 0..4
 constexpr int LED_SLOTS = 113;              // LEDs carried when block colours move to another id
@@ -65,6 +66,10 @@ constexpr int SNAPSHOT_LEDS = 180;          // LEDs kept per block in an undo sn
 constexpr int MAX_LEDS = 180;               // LED indices 0..179 can hold a colour
 constexpr int KEYBOARD_BOX = 16;
 constexpr int MEMORY_BOX = 17;
+constexpr int NETWORK_BOX = 18;             // boxes 18..23 hold the rows of network controllers
+constexpr int NETWORK_BOXES = 6;
+constexpr int MAX_NETWORK_ROWS = NETWORK_BOXES * PORTS_PER_BOX; // one per port of those boxes
+static_assert(NETWORK_BOX + NETWORK_BOXES <= MAX_BOXES, "the network boxes are boxes of the model");
 constexpr int MAX_MEMORY_MODULES = 8;       // memory modules the lighting service may drive
 constexpr int ZOOM_LEVELS[] = {1, 2, 4, 8};
 
@@ -77,6 +82,7 @@ enum Family : int {
     FAMILY_180 = 4,
     FAMILY_MEMORY = 5,
     FAMILY_KEYBOARD = 10,
+    FAMILY_NETWORK = 20, // a controller of another program's lighting server
 };
 bool isValidFamily(int family);
 
@@ -159,6 +165,9 @@ struct DeviceRecord {
     int32_t DeviceType = 0;
     QString RGB;
     int32_t LED_Num = 0;
+    // A network controller's row (FAMILY_NETWORK): the controller's name and location as its
+    // server reports them, which find it again when the server's list changes.
+    QString remoteName, remoteLocation;
     // Copies of the row's block positions, filled when a project is opened and used to
     // rebuild the row's widgets.
     std::vector<int32_t> savedStart, savedEnd;

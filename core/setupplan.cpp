@@ -69,6 +69,32 @@ QVector<RowPlan> planRows(const QVector<int>& memoryLeds, const CanvasBox boxes[
     return rows;
 }
 
+void appendNetworkRows(QVector<RowPlan>& rows, const QVector<NetworkDevice>& devices) {
+    int placed = 0;
+    for (const NetworkDevice& d : devices) {
+        if (d.leds <= 0) continue;
+        if (placed >= MAX_NETWORK_ROWS || rows.size() >= MAX_ROWS) {
+            qWarning().noquote() << "set-up: the network controller" << d.name << "at" << d.location
+                                 << "gets no row (at most" << MAX_NETWORK_ROWS << "network rows and" << MAX_ROWS
+                                 << "rows in all)";
+            continue;
+        }
+        if (d.leds > MAX_LEDS)
+            qWarning().noquote() << "set-up: the network controller" << d.name << "has" << d.leds
+                                 << "LEDs; its row shows the first" << MAX_LEDS;
+        RowPlan r;
+        r.code = DEVICE_NETWORK;
+        r.box = NETWORK_BOX + placed / PORTS_PER_BOX;
+        r.port = placed % PORTS_PER_BOX;
+        r.family = FAMILY_NETWORK;
+        r.leds = std::min(d.leds, MAX_LEDS);
+        r.name = d.name;
+        r.location = d.location;
+        rows.append(r);
+        ++placed;
+    }
+}
+
 void writeRowRecords(LightProject& project, const QVector<RowPlan>& rows) {
     const int n = std::min(int(rows.size()), MAX_ROWS);
     {
@@ -81,6 +107,8 @@ void writeRowRecords(LightProject& project, const QVector<RowPlan>& rows) {
             d[i].DeviceType = r.code;
             d[i].RGB = QStringLiteral("RGB_%1").arg(i);
             d[i].LED_Num = r.leds;
+            d[i].remoteName = r.name;
+            d[i].remoteLocation = r.location;
         }
     }
     project.deviceCount = n;

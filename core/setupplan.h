@@ -50,7 +50,23 @@ struct RowPlan {
     int port = 0;
     int family = 0;
     int leds = 0;
+    QString name, location; // a network controller's (FAMILY_NETWORK), else empty
 };
+
+// A controller of another program's lighting server, as the set-up page offers it.
+struct NetworkDevice {
+    QString name, location; // as its server reports them: together they find it again
+    int leds = 0;
+    bool operator==(const NetworkDevice& o) const {
+        return name == o.name && location == o.location && leds == o.leds;
+    }
+};
+
+// Appends one row per network controller, on the ports of the network boxes in turn (box
+// NETWORK_BOX port 0 first). At most MAX_NETWORK_ROWS of them and never past MAX_ROWS;
+// the rest get no row (a log line). A controller of more than MAX_LEDS LEDs gets a row of
+// MAX_LEDS; one without LEDs gets none.
+void appendNetworkRows(QVector<RowPlan>& rows, const QVector<NetworkDevice>& devices);
 
 // The order in which port devices get their rows.
 extern const int CANVAS_CODE_ORDER[19];

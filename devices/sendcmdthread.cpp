@@ -203,11 +203,15 @@ void sendcmdthread::sendBuilt(int family, int box, int port, const FrameLayout* 
 }
 
 bool sendcmdthread::showDirect(int family, int port, const uint32_t* rgb, int n) {
-    const FrameLayout* layout = frameLayout(family);
-    if (!layout || port < 0 || port >= PORTS_PER_BOX || n < 0) return false;
+    const bool keyboard = family == FAMILY_KEYBOARD && index_ == KEYBOARD_BOX;
+    const bool memory = family == FAMILY_MEMORY && index_ == MEMORY_BOX;
+    if ((!frameLayout(family) && !keyboard && !memory) || port < 0 || port >= PORTS_PER_BOX || n < 0) return false;
     {
         std::lock_guard<std::mutex> lock(directMutex_);
-        std::copy(rgb, rgb + std::min(n, LEVEL_LEDS), direct_[port]);
+        if (keyboard)
+            std::copy(rgb, rgb + std::min(n, KEYBOARD_KEYS), directKeys_);
+        else
+            std::copy(rgb, rgb + std::min(n, LEVEL_LEDS), direct_[port]);
     }
     if (!queue(FrameCall{Slot::Direct, family, port, 0, 0, 0})) return false;
     if (thread() == QThread::currentThread())
@@ -218,6 +222,24 @@ bool sendcmdthread::showDirect(int family, int port, const uint32_t* rgb, int n)
 }
 
 void sendcmdthread::directFrame(int family, int port) {
+    if (family == FAMILY_KEYBOARD && index_ == KEYBOARD_BOX) {
+        {
+            std::lock_guard<std::mutex> lock(directMutex_);
+            std::copy(directKeys_, directKeys_ + KEYBOARD_KEYS, colours_);
+        }
+        int row = 0;
+        {
+            LightProject::BoxRead box = project_->readBox(index_);
+            row = box.record().ports[0].deviceRow;
+        }
+        keyboardFrame(row, 1, 0);
+        directSent_.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    if (family == FAMILY_MEMORY && index_ == MEMORY_BOX) {
+        if (directMemory(port)) directSent_.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
     const FrameLayout* layout = frameLayout(family);
     if (!layout || port < 0 || port >= PORTS_PER_BOX || index_ >= BOX_NUMBERS) return;
     {
@@ -436,6 +458,11 @@ void sendcmdthread::send_Command_t20GT(int on, int blockId, int box, int motion)
         colours.copyBlock(0, blockId, colours_, KEYBOARD_KEYS);
         row = colours.record().ports[0].deviceRow;
     }
+    keyboardFrame(row, on, motion);
+}
+
+// The keyboard's frame from colours_: the keys' reports, the preview, one locked write.
+void sendcmdthread::keyboardFrame(int row, int on, int motion) {
     if (dropKept_.load(std::memory_order_relaxed) && dropKept_.exchange(false)) std::fill(std::begin(keptFamily_), std::end(keptFamily_), -1);
     keptFamily_[KEYBOARD_SLOT] = -1; // this call is the keyboard's newest state
     // All reports are built first; the keyboard's lock is then held for the whole frame so
@@ -556,6 +583,39 @@ void sendcmdthread::send_Command_brawnMem(int on, int module, int blockId, int b
     std::copy(memoryWords_, memoryWords_ + leds, m.staged);
     std::fill(m.brightness, m.brightness + leds, 1.0f);
     lighting_->apply(module, MEMORY_MODE_DIRECT, m.staged, leds, false);
+}
+
+// A memory module's direct colours, as a still frame; false when the module is not there or
+// a select command is staging its words.
+bool sendcmdthread::directMemory(int module) {
+    if (module < 0 || module >= PORTS_PER_BOX || !project_->memoryPresent.load(std::memory_order_acquire)) return false;
+    std::unique_lock<std::mutex> table(memory_.mutex, std::try_to_lock);
+    if (!table.owns_lock()) return false;
+    const int leds = std::min(module < memory_.moduleCount ? memory_.modules[module].ledCount : 0, LEVEL_LEDS);
+    if (leds <= 0) return false;
+    {
+        std::lock_guard<std::mutex> lock(directMutex_);
+        std::copy(direct_[module], direct_[module] + leds, colours_);
+    }
+    int row = 0;
+    {
+        LightProject::BoxRead box = project_->readBox(index_);
+        row = box.record().ports[module].deviceRow;
+    }
+    const bool refresh = previewRefresh(module, row);
+    bool previewDue = false;
+    for (int i = 0; i < leds; ++i) {
+        const int rgb[3] = {rgbRed(colours_[i]), rgbGreen(colours_[i]), rgbBlue(colours_[i])};
+        for (int ch = 0; ch < 3; ++ch) level_[ch][module][i] = rgb[ch];
+        memoryWords_[i] = packRgb(rgb[RED], rgb[GREEN], rgb[BLUE]);
+        if (previewChanged(shown_[module][i], rgb[RED], rgb[GREEN], rgb[BLUE], refresh)) previewDue = true;
+    }
+    if (previewDue && preview_) preview_->publish(row, shown_[module], leds);
+    MemoryModule& m = memory_.modules[module];
+    std::copy(memoryWords_, memoryWords_ + leds, m.staged);
+    std::fill(m.brightness, m.brightness + leds, 1.0f);
+    lighting_->apply(module, MEMORY_MODE_DIRECT, m.staged, leds, false);
+    return true;
 }
 
 // Select (1: red, 0: dark) one module, one service call per LED as the words are staged;

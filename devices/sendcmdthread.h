@@ -101,7 +101,8 @@ public:
     // set replaces one not yet sent) and a Direct call sends them on the sender's thread,
     // with the live preview. LEDs past n stay as they were; the ramp levels take the
     // colours, so a show started later fades from them. False (nothing kept) for an
-    // argument out of range or a full ring. Any thread.
+    // argument out of range or a full ring. The keyboard (family 10, sender 16, port 0) and the
+    // memory modules (family 5, sender 17, port = module) take them too. Any thread.
     bool showDirect(int family, int port, const uint32_t* rgb, int n);
     long directFramesSent() const { return directSent_.load(std::memory_order_relaxed); }
 
@@ -207,10 +208,13 @@ private:
     // The direct colours of each port, written by showDirect (any thread) and copied out by
     // the Direct call (the sender's thread), under directMutex_, held only for the copy.
     void directFrame(int family, int port);
+    bool directMemory(int module);
+    void keyboardFrame(int row, int on, int motion);
     // Sends the frame built in report_ for a port of a family (the sender's thread).
     void sendBuilt(int family, int box, int port, const lw::FrameLayout* layout);
     std::mutex directMutex_;
     uint32_t direct_[lw::PORTS_PER_BOX][LEVEL_LEDS] = {};
+    uint32_t directKeys_[lw::KEYBOARD_KEYS] = {}; // the keyboard's (sender 16)
     std::atomic<long> directSent_{0};
 
     // Buffers of the frame path.

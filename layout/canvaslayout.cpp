@@ -29,6 +29,7 @@ QSize smallContainerSize(int code, int s, int memoryLeds) {
     case 19: return QSize(175, 76);
     case 20: return QSize(710, 345);
     case 50: return memoryLeds == 8 ? QSize(s - 30, s + 45) : QSize(s + 60, s - 15);
+    case DEVICE_NETWORK: return QSize(200, 70);
     default: return QSize(100, 100);
     }
 }
@@ -45,6 +46,7 @@ QSize smallMapSize(int code, int s, int memoryLeds) {
     case 19: return QSize(175, 76);
     case 20: return QSize(658, 298);
     case 50: return memoryLeds == 8 ? QSize(s - 58, s + 17) : QSize(s + 60, s - 20);
+    case DEVICE_NETWORK: return QSize(190, 56);
     default: return QSize();
     }
 }
@@ -61,6 +63,7 @@ QSize editContainerSize(int code, int memoryLeds) {
     case 19: return QSize(492, 233);
     case 20: return QSize(2473, 460);
     case 50: return smallContainerSize(50, 200, memoryLeds);
+    case DEVICE_NETWORK: return QSize(520, 160);
     default: return QSize(100, 100);
     }
 }
@@ -77,6 +80,7 @@ QSize editMapSize(int code, int memoryLeds) {
     case 19: return QSize(492, 233);
     case 20: return QSize(2433, 1100);
     case 50: return smallMapSize(50, 200, memoryLeds);
+    case DEVICE_NETWORK: return QSize(492, 130);
     default: return QSize();
     }
 }
@@ -92,6 +96,7 @@ QPoint editPosition(int code) {
     case 18: return QPoint(135, 40);
     case 19: return QPoint(135, 295);
     case 50: return QPoint(50, 170);
+    case DEVICE_NETWORK: return QPoint(40, 140);
     default: return QPoint(30, 30);
     }
 }
@@ -127,7 +132,18 @@ QVector<QPoint> defaultPlacement(const QVector<RowPlan>& rows, int fanSize, int 
     for (int r = 0; r + 1 < rows.size(); ++r)
         if (rows[r].code == DEVICE_VAULTCASE_TOP && rows[r + 1].code == DEVICE_VAULTCASE_BOTTOM)
             pos[r + 1] = pos[r] + QPoint(0, 100);
-    for (; i < rows.size(); ++i) pos[i] = QPoint(10, y);
+    // The keyboard, then the network controllers below it, three to a line.
+    int network = 0;
+    for (; i < rows.size(); ++i) {
+        if (rows[i].code != DEVICE_NETWORK) {
+            pos[i] = QPoint(10, y);
+            if (rows[i].code == DEVICE_KEYBOARD) y += smallContainerSize(DEVICE_KEYBOARD, baseFanSize).height() + 10;
+            continue;
+        }
+        const QSize c = smallContainerSize(DEVICE_NETWORK, baseFanSize);
+        pos[i] = QPoint(5 + (network % 3) * (c.width() + 10), y + (network / 3) * (c.height() + 10));
+        ++network;
+    }
     return pos;
 }
 

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 
 namespace lw {
@@ -86,7 +87,9 @@ void keyboard_key_view::paintEvent(QPaintEvent*) {
 // ---- the map -----------------------------------------------------------------------------
 
 CellMap::CellMap(int code, int memoryLeds, QWidget* parent)
-    : QWidget(parent), code_(code), memoryLeds_(memoryLeds == 8 ? 8 : 5), deviceType_(code) {
+    : QWidget(parent), code_(code),
+      memoryLeds_(code == DEVICE_NETWORK ? std::clamp(memoryLeds, 1, MAX_LEDS) : memoryLeds == 8 ? 8 : 5),
+      deviceType_(code) {
     count_ = lw::cellLayout(code_, false, memoryLeds_, size()).cells.size();
     if (cellKind(code) == CellKind::None) qWarning() << "CellMap: code" << code << "has no cell map";
     colours_.assign(size_t(MAX_ROWS) * size_t(count_), Rgb());
@@ -406,6 +409,10 @@ CellMap* createCellMap(int code, int memoryLeds, QWidget* parent) {
     case CellKind::Keyboard:
         map = new keyboard_tier20_view(parent);
         name = "t20_view";
+        break;
+    case CellKind::NetworkStrip:
+        map = new CellMap(code, memoryLeds, parent);
+        name = "NetworkStrip";
         break;
     case CellKind::None:
         return nullptr;

@@ -1,6 +1,7 @@
 #include "layout/cellmath.h"
 
 #include "core/devicecatalog.h"
+#include "core/lightproject.h"
 
 #include <algorithm>
 #include <array>
@@ -101,6 +102,17 @@ void layMemory(bool edit, int leds, CellLayout& out) {
         for (int i = 0; i < 5; ++i)
             out.cells << QRect(QPoint(x0 + i * pitch, y), cell);
     }
+}
+
+// ---- network controllers ---------------------------------------------------------------
+
+// A strip of any length: lines of NETWORK_STRIP_LINE LEDs, left to right, top to bottom.
+void layNetwork(bool edit, int leds, CellLayout& out) {
+    const int lines = (MAX_LEDS + NETWORK_STRIP_LINE - 1) / NETWORK_STRIP_LINE;
+    const int w = edit ? 14 : 5, h = edit ? 16 : 6, pitchX = edit ? 16 : 6, pitchY = edit ? 20 : 8, margin = 2;
+    out.picture = QSize(2 * margin + NETWORK_STRIP_LINE * pitchX, 2 * margin + lines * pitchY);
+    for (int i = 0; i < std::clamp(leds, 0, MAX_LEDS); ++i)
+        out.cells << QRect(margin + (i % NETWORK_STRIP_LINE) * pitchX, margin + (i / NETWORK_STRIP_LINE) * pitchY, w, h);
 }
 
 // ---- the keyboard ------------------------------------------------------------------------
@@ -237,6 +249,8 @@ CellKind cellKind(int code) {
         return CellKind::Memory;
     case MapClass::Keyboard:
         return CellKind::Keyboard;
+    case MapClass::NetworkStrip:
+        return CellKind::NetworkStrip;
     default:
         return CellKind::None;
     }
@@ -288,6 +302,9 @@ CellLayout cellLayout(int code, bool editView, int memoryLeds, QSize mapSize) {
     case CellKind::Keyboard:
         out.picturePath = kKeyboardPicture;
         layKeyboard(mapSize, out);
+        break;
+    case CellKind::NetworkStrip:
+        layNetwork(editView, memoryLeds, out);
         break;
     case CellKind::None:
         break;

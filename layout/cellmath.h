@@ -18,7 +18,7 @@
 namespace lw {
 
 // The cell map classes.
-enum class CellKind { None, Strip, Square, AquaMem, Memory, Keyboard };
+enum class CellKind { None, Strip, Square, AquaMem, Memory, Keyboard, NetworkStrip };
 
 struct CellLayout {
     CellKind kind = CellKind::None;
@@ -29,12 +29,13 @@ struct CellLayout {
     const char* picturePath = nullptr; // "Images/..."
 };
 
-// The cell map class of a device code (codes 6, 7, 10, 11, 15, 18, 19, 20 and 50); None for
-// every other code.
+// The cell map class of a device code (codes 6, 7, 10, 11, 15, 18, 19, 20, 50 and 60); None
+// for every other code.
 CellKind cellKind(int code);
 
 // The layout of a device on the canvas (editView false) or in the edit view. memoryLeds (5
-// or 8) is the module's LED count for code 50; mapSize is the size of the map widget, which
+// or 8) is the module's LED count for code 50, and a network controller's (1..MAX_LEDS) for
+// code 60, whose LEDs stand in lines of NETWORK_STRIP_LINE; mapSize is the size of the map widget, which
 // the keyboard scales its keys to (the others have fixed sizes and ignore it). A code
 // without a cell map gives an empty layout.
 CellLayout cellLayout(int code, bool editView, int memoryLeds = 5, QSize mapSize = QSize());
@@ -57,6 +58,8 @@ QVector<int> cellsAlong(const CellLayout& layout, QPoint from, QPoint to);
 // The cells whose top-left corner lies inside the rectangle spanned by two corners (both
 // edges count, whichever way it was drawn), in LED order.
 QVector<int> cellsInSelection(const CellLayout& layout, QPoint corner1, QPoint corner2);
+
+constexpr int NETWORK_STRIP_LINE = 30;
 
 // ---- the design tables, for tests and the picture generator ----------------------------
 

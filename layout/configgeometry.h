@@ -81,6 +81,8 @@ inline QRect memoryCheck(int shown) {
 }
 
 // The panels over the page: "nothing found" and the pair warnings.
+// The "Network" box: the controllers of the lighting servers, below the lower ports.
+constexpr QRect NETWORK_PANEL(290, 588, 510, 82);
 constexpr QRect WARNING_PANEL(300, 160, 600, 440);
 constexpr QRect PAIR_WARNING(400, 250, 400, 200);
 

@@ -165,6 +165,25 @@ Controller_view::Controller_view(std::unique_ptr<ControllerDiscovery> discovery,
     connect(permissionRescan_, &QPushButton::clicked, this, &Controller_view::rescan_function);
     permissionRescan_->hide();
 
+    networkBox_ = new QWidget(this);
+    networkBox_->setObjectName(QStringLiteral("network_box"));
+    networkBox_->setGeometry(cfg::NETWORK_PANEL);
+    networkBox_->setStyleSheet(QStringLiteral("#network_box{background-color: rgba(255, 255, 255, 18); border-radius: 4px;}"));
+    networkCheck_ = new QCheckBox(networkBox_);
+    networkCheck_->setObjectName(QStringLiteral("network_check"));
+    networkCheck_->setGeometry(8, 4, cfg::NETWORK_PANEL.width() - 16, 22);
+    networkCheck_->setStyleSheet(QString::fromLatin1(kCheckStyle) + QStringLiteral("QCheckBox{color: white;}"));
+    networkCheck_->setFont(arial(11, true));
+    networkCheck_->setChecked(true);
+    networkList_ = new QLabel(networkBox_);
+    networkList_->setObjectName(QStringLiteral("network_list"));
+    networkList_->setGeometry(30, 26, cfg::NETWORK_PANEL.width() - 38, cfg::NETWORK_PANEL.height() - 30);
+    networkList_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    networkList_->setWordWrap(true);
+    networkList_->setStyleSheet(QStringLiteral("color: rgb(190, 190, 195);"));
+    networkList_->setFont(arial(10));
+    networkBox_->hide();
+
     warning_ = new warning_view(this);
     warning_->setGeometry(cfg::WARNING_PANEL);
     warning_->hide();
@@ -354,7 +373,7 @@ void Controller_view::rebuildList(const DiscoveryScan& scan) {
         rescanTimer_.stop();
         return;
     }
-    if (setup_.shownCount() == 0 && !keyboardPresent_ && memoryModules_ == 0) {
+    if (setup_.shownCount() == 0 && !keyboardPresent_ && memoryModules_ == 0 && network_.isEmpty()) {
         showWarning(Warning::NotFound);
         rescanTimer_.start();
         return;
@@ -632,6 +651,7 @@ void Controller_view::show_list_view() {
         panels_[i]->setVisible(i == shown);
     panels_[shown]->raise();
     if (dxListOpen_ || caseListOpen_) refreshSubList();
+    showNetworkBox();
 }
 
 void Controller_view::buildSubLists() {
@@ -865,6 +885,38 @@ void Controller_view::showMemoryBox() {
     memoryCheck_->show();
 }
 
+void Controller_view::setNetworkDevices(const QVector<NetworkDevice>& devices) {
+    network_.clear();
+    for (const NetworkDevice& d : devices)
+        if (d.leds > 0) network_.append(d);
+    showNetworkBox();
+    // Network controllers are something found: the page is no longer empty.
+    if (!network_.isEmpty() && warning_kind_ == Warning::NotFound) {
+        rescanTimer_.stop();
+        showWarning(Warning::None);
+    }
+}
+
+QVector<NetworkDevice> Controller_view::networkDevices() const {
+    return networkCheck_->isChecked() ? network_ : QVector<NetworkDevice>();
+}
+
+void Controller_view::showNetworkBox() {
+    networkBox_->setVisible(!network_.isEmpty());
+    if (network_.isEmpty()) return;
+    networkCheck_->setText(tr("Network"));
+    QStringList lines;
+    for (const NetworkDevice& d : network_) {
+        const QString line = tr("%1: %2 LEDs").arg(d.name, QString::number(std::min(d.leds, MAX_LEDS)));
+        lines << line;
+    }
+    // One line per controller while they fit, else side by side.
+    const QString text = lines.join(lines.size() <= 3 ? QStringLiteral("\n") : QStringLiteral(" · "));
+    lw::fitCaption(networkList_, text, arial(10), networkList_->geometry());
+    networkList_->setToolTip(lines.join(QLatin1Char('\n')));
+    networkBox_->raise();
+}
+
 // ---- completing ----------------------------------------------------------------------------
 
 void Controller_view::setting_complete() {
@@ -875,6 +927,7 @@ void Controller_view::setting_complete() {
     extras.memoryEnabled = memoryEnabled_;
     if (memoryEnabled_) setbrawnmem(MEMORY_INIT_CODE);
     extras.memoryModules = memoryModules_;
+    extras.networkDevices = networkDevices().size();
 
     QSettings ini(appPaths().boxIniPath, QSettings::IniFormat);
     const SetupOutcome outcome = setup_.complete(ini, extras, counters);

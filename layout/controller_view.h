@@ -57,6 +57,11 @@ public:
     void move_device_lbl(int position, QPoint pos); // the floating picture follows the mouse
     void setbrawnmem(int code);                     // asks for memory modules and shows them
     void retranslate();                             // "Done" and the warning texts, after a language change
+    // The controllers of the lighting servers the editor is connected to, shown in the
+    // "Network" box with their LED counts (the box hides while there are none).
+    void setNetworkDevices(const QVector<lw::NetworkDevice>& devices);
+    // The network controllers that get rows: all of them while the box is ticked.
+    QVector<lw::NetworkDevice> networkDevices() const;
 
     // ---- state, for the main window and the tests -------------------------------------
     lw::ControllerSetup& setup() { return setup_; }
@@ -80,6 +85,9 @@ public:
     QWidget* pictureButton(int boxtype, int position) const;
     QWidget* subListPart(bool dx, int index) const; // 0 or 1, in the order offered
     QPushButton* doneButton() const { return done_; }
+    QWidget* networkBox() const { return networkBox_; }
+    QCheckBox* networkCheck() const { return networkCheck_; }
+    QLabel* networkList() const { return networkList_; }
     // "Use real hardware", offered while the virtual rig is in use.
     QPushButton* realHardwareButton() const { return realHardware_; }
     // Which transport a switch asked for while a scan ran waits for (None: no switch).
@@ -121,6 +129,7 @@ private:
     void showWarning(Warning w);
     void updatePermissionNotice();
     void showMemoryBox();
+    void showNetworkBox();
     void buildPanels();
     void buildSubLists();
     void openSubList(bool dx);
@@ -157,6 +166,10 @@ private:
     bool keyboardPresent_ = false;
     int memoryModules_ = 0;
     bool memoryEnabled_ = false;
+    QVector<lw::NetworkDevice> network_;
+    QWidget* networkBox_ = nullptr;
+    QCheckBox* networkCheck_ = nullptr;
+    QLabel* networkList_ = nullptr;
 
     int selectedSlot_ = -1;
     int boxtype_ = 0;

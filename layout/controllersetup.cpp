@@ -26,7 +26,7 @@ void BoxSetting::clearPort(int port) {
 }
 
 int DeviceCounters::sum() const {
-    int n = caseStrips + keyboard + memory;
+    int n = caseStrips + keyboard + memory + network;
     for (int c = 1; c <= 17; ++c)
         n += perType[c];
     return n;
@@ -216,6 +216,7 @@ SetupOutcome ControllerSetup::complete(QSettings& ini, const Extras& extras, Dev
     }
     c.keyboard = extras.keyboard ? 1 : 0;
     c.memory = extras.memoryEnabled ? extras.memoryModules : 0;
+    c.network = std::clamp(extras.networkDevices, 0, MAX_NETWORK_ROWS);
     c.rows = c.sum();
     if (c.rows == 0) return SetupOutcome::NothingPlaced;
 

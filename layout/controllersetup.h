@@ -39,6 +39,7 @@ struct DeviceCounters {
     int caseStrips = 0;                // codes 18 and 19 together
     int keyboard = 0;                  // 0 or 1
     int memory = 0;                    // memory modules
+    int network = 0;                   // controllers of lighting servers
     int rows = 0;                      // the sum: the number of device rows
     int dxWaterBlocks = 0, dxFans = 0; // the DX pair: codes 2 and 4
     int caseTops = 0, caseBottoms = 0; // the case pair: codes 18 and 19
@@ -112,6 +113,7 @@ public:
         bool keyboard = false; // present and ticked
         bool memoryEnabled = false;
         int memoryModules = 0; // modules found, counted only when memoryEnabled
+        int networkDevices = 0; // network controllers ticked, at most MAX_NETWORK_ROWS counted
     };
     // Writes every port of slots 0..15 to the settings file, counts the devices of enabled
     // boxes into counters and checks both pairs; on success writes the status key.

@@ -6,6 +6,8 @@
 #include "layout/taichi.h"
 #include "core/lightproject.h"
 
+#include <algorithm>
+
 #include <QDebug>
 #include <QMouseEvent>
 #include <QPainter>
@@ -60,6 +62,10 @@ void EditFan::setfanNum(int type, int row) {
 
 void EditFan::set_brawnmem_leds(int leds) {
     memoryLeds_ = leds == 8 ? 8 : 5;
+}
+
+void EditFan::set_network_leds(int leds) {
+    memoryLeds_ = std::clamp(leds, 1, MAX_LEDS);
 }
 
 QWidget* EditFan::map() const {

@@ -28,6 +28,8 @@ public:
     void setfanNum(int type, int row);
     // The LED count of a memory module (5 or 8; code 50 only), before create_map.
     void set_brawnmem_leds(int leds);
+    // The LED count of a network controller (1..MAX_LEDS; code 60 only), before create_map.
+    void set_network_leds(int leds);
     // Builds the LED map of `code` at (30, 30), gives it the device identity and connects
     // it. Ring codes get their ring map; the strips, the square fan, the memory modules and
     // the keyboard their cell map. A code the catalog does not list gets no map (logged).

@@ -30,12 +30,12 @@ QLabel* time_device_name::label(int row) const {
     return row >= 0 && row < labels_.size() ? labels_.at(row) : nullptr;
 }
 
-void time_device_name::init_device(int deviceType, int row) {
+void time_device_name::init_device(int deviceType, int row, const QString& own) {
     if (row < 0 || row >= MAX_ROWS) {
         qWarning() << "time_device_name::init_device: row" << row << "is not a device row";
         return;
     }
-    const QString name = deviceRowName(deviceType, dxWaterBlocks_, dxFans_);
+    const QString name = own.isEmpty() ? deviceRowName(deviceType, dxWaterBlocks_, dxFans_) : own;
     qDebug() << "time_device_name::init_device" << deviceType << row << name;
     if (name.isEmpty()) return;
     delete labels_[row];
@@ -47,6 +47,7 @@ void time_device_name::init_device(int deviceType, int row) {
     l->setStyleSheet(QString::fromLatin1(normalStyle));
     l->setFont(font);
     l->setAlignment(Qt::AlignCenter);
+    if (!own.isEmpty()) l->setToolTip(own);
     l->show();
     labels_[row] = l;
 }

@@ -23,7 +23,8 @@ public:
     void set_dx_pair(int dxWaterBlocks, int dxFans);
     // Creates the label of a row (replacing one it had); a code without a timeline name,
     // or a row outside 0..79, creates none.
-    void init_device(int deviceType, int row);
+    // own: the name a network controller's server gives it (its row shows that instead).
+    void init_device(int deviceType, int row, const QString& own = QString());
     // Removes every label (the set-up is rebuilt).
     void clear_device();
     // Selects a row: its label turns dark red, the previous one back to normal; emits

@@ -12,6 +12,16 @@
 
 using namespace lw;
 
+namespace {
+// The index of a network row's colours: its port on the network boxes; -1 for other rows.
+int networkIndex(int family, int box, int port) {
+    if (family != FAMILY_NETWORK || box < NETWORK_BOX || box >= NETWORK_BOX + NETWORK_BOXES || port < 0 ||
+        port >= PORTS_PER_BOX)
+        return -1;
+    return (box - NETWORK_BOX) * PORTS_PER_BOX + port;
+}
+} // namespace
+
 cmd_compute::cmd_compute(LightProject& project, SenderThreads threads, QObject* parent)
     : QObject(parent), project_(project), clock_(new PlayClockDriver(this)) {
     connect(clock_, &PlayClockDriver::frameDue, this, &cmd_compute::playFrame);
@@ -75,7 +85,9 @@ bool cmd_compute::showDirect(int row, const uint32_t* rgb, int n) {
     const int family = s.family.load(std::memory_order_acquire);
     const int box = s.box.load(std::memory_order_relaxed);
     const int port = s.port.load(std::memory_order_relaxed);
-    if (family < 0 || family >= CONTROLLER_FAMILIES || box < 0 || box >= BOX_NUMBERS) return false;
+    const bool controller = family >= 0 && family < CONTROLLER_FAMILIES && box >= 0 && box < BOX_NUMBERS;
+    if (!controller && !(family == FAMILY_KEYBOARD && box == KEYBOARD_BOX) && !(family == FAMILY_MEMORY && box == MEMORY_BOX))
+        return false;
     return senders_[box]->showDirect(family, port, rgb, n);
 }
 
@@ -85,6 +97,8 @@ sendcmdthread* cmd_compute::sender(int index) const {
 
 void cmd_compute::assign_row(int box, int port, int row, int family) {
     if (!project_.assign_row(box, port, row, family)) return; // refused and logged
+    const int k = networkIndex(family, box, port);
+    if (k >= 0) netLeds_[k].store(std::clamp(project_.readDevices()[row].LED_Num, 0, MAX_LEDS), std::memory_order_relaxed);
     RowSend& s = rows_[row];
     if (s.port.load(std::memory_order_acquire) != -1) return;
     s.box.store(box, std::memory_order_relaxed);
@@ -226,6 +240,10 @@ void cmd_compute::receive_frame(int x) {
         const bool ownId = family == FAMILY_MEMORY || family == FAMILY_KEYBOARD;
 
         const LightProject::RowRead row = project_.readRow(r);
+        if (family == FAMILY_NETWORK) {
+            playNetworkRow(r, box, port, *row, x, s.walk);
+            continue;
+        }
         walkRow(*row, x, ownId, s.walk, [&](int id, int on, int motion) {
             emitFor(family, box, port, id, on, motion);
         });
@@ -236,6 +254,31 @@ void cmd_compute::receive_frame(int x) {
             wakeDue_[i] = false;
             senders_[i]->wake();
         }
+}
+
+void cmd_compute::playNetworkRow(int row, int box, int port, const RowBlocks& blocks, int x, RowSendState& walk) {
+    const int k = networkIndex(FAMILY_NETWORK, box, port);
+    if (k < 0) return;
+    int id = -1, on = 0;
+    walkRow(blocks, x, false, walk, [&](int j, int o, int) {
+        id = j;
+        on = o;
+    });
+    uint32_t* rgb = netRgb_[k];
+    const int leds = netLeds_[k].load(std::memory_order_relaxed);
+    if (id >= 0) {
+        uint32_t before[MAX_LEDS];
+        std::copy(rgb, rgb + leds, before);
+        if (on == 1)
+            project_.readBox(box).copyBlock(port, id, rgb, MAX_LEDS);
+        else
+            std::fill(rgb, rgb + MAX_LEDS, 0u);
+        if (!netPreviewed_[k] || !std::equal(rgb, rgb + leds, before)) {
+            preview_.publish(row, rgb, leds);
+            netPreviewed_[k] = true;
+        }
+    }
+    if (NetworkOutput* out = network_.load(std::memory_order_acquire)) out->rowColours(row, rgb, leds);
 }
 
 // ---- the play clock ------------------------------------------------------------------------

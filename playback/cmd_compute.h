@@ -46,7 +46,16 @@ class QThread;
 class sendcmdthread;
 namespace lw {
 class Latch;
-}
+
+// Where the show's colours for the rows of network controllers go while it plays (the
+// lighting client's feed, playback/sdklink.h). Called on the playback thread once per frame
+// and network row with the row's LEDs 0..n-1; it must neither block nor allocate.
+class NetworkOutput {
+public:
+    virtual ~NetworkOutput() = default;
+    virtual void rowColours(int row, const uint32_t* rgb, int n) = 0;
+};
+} // namespace lw
 
 class cmd_compute : public QObject {
     Q_OBJECT
@@ -55,7 +64,7 @@ public:
     // that creates cmd_compute (tests that watch the calls arriving at a sender).
     enum class SenderThreads { Own, Caller };
 
-    static constexpr int SENDERS = lw::MAX_BOXES;
+    static constexpr int SENDERS = lw::SENDER_BOXES;
     static constexpr int KEEP_ALIVE_STEPS = lw::KEEP_ALIVE_STEPS; // steps between repeated off-signals
 
     explicit cmd_compute(lw::LightProject& project, SenderThreads threads = SenderThreads::Own,
@@ -125,6 +134,11 @@ public:
     // controller family (LEDs past the port's count are dropped).
     bool showDirect(int row, const uint32_t* rgb, int n);
 
+    // Any thread, before playback starts or while it is stopped: where the rows of network
+    // controllers (FAMILY_NETWORK) send their colours; nullptr for nowhere. The owner clears
+    // it before the output goes.
+    void setNetworkOutput(lw::NetworkOutput* out) { network_.store(out, std::memory_order_release); }
+
     sendcmdthread* sender(int index) const;
     // The senders' live preview: the newest colours of each row, for the GUI to take.
     lw::PreviewBuffer& preview() { return preview_; }
@@ -189,6 +203,10 @@ private:
     // end of the step), or at once when the sender lives on the calling thread.
     void deliver(int index, int slot, int a, int b, int c, int d, int e);
     void previewOnSender(int family, int box, int port, int block);
+    // A network row's step: the walk decides the block, the colours are the block's own
+    // (black between blocks), handed to the network output every frame and to the preview
+    // when they change. The playback thread, under the row's read lock.
+    void playNetworkRow(int row, int box, int port, const lw::RowBlocks& blocks, int x, lw::RowSendState& walk);
 
     lw::LightProject& project_;
     lw::PreviewBuffer preview_;
@@ -208,6 +226,12 @@ private:
     std::atomic<int> runStartX_{lw::TIMELINE_ORIGIN_X}, runZoom_{1};
     std::atomic<bool> playing_{false};
     std::atomic<lw::Latch*> haltLatch_{nullptr}; // of the newest haltClockAndWait
+    // The network rows' colours, per port of the network boxes (playback thread only), and
+    // their LED counts (written by assign_row on the GUI thread).
+    uint32_t netRgb_[lw::MAX_NETWORK_ROWS][lw::MAX_LEDS] = {};
+    bool netPreviewed_[lw::MAX_NETWORK_ROWS] = {};
+    std::atomic<int> netLeds_[lw::MAX_NETWORK_ROWS] = {};
+    std::atomic<lw::NetworkOutput*> network_{nullptr};
     sendcmdthread* senders_[SENDERS] = {};
     std::unique_ptr<QThread> threads_[SENDERS];
 };

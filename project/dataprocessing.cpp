@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSqlError>
@@ -51,6 +52,10 @@ static const char* const CREATE_RGB_TABLE =
     "create table '%1'(id int primary key ,Motion int ,Frame int, Width int%2)";
 static const char* const INSERT_DEVICE =
     "INSERT INTO Device (id,Product,Box,Device,DeviceType,RGB,LED_Num) VALUES(?,?,?,?,?,?,?)";
+// A network controller's row (Device.Product = FAMILY_NETWORK) keeps the controller's name
+// and location here, by the Device row's id; its Device.DeviceType holds the name too.
+static const char* const CREATE_NETWORK_TABLE = "create table NetworkDevice(id int primary key, Name char, Location char)";
+static const char* const INSERT_NETWORK = "INSERT INTO NetworkDevice (id,Name,Location) VALUES(?,?,?)";
 static const char* const CREATE_MUSIC_TABLE = "create table Music(path text, offset_ms integer)";
 static const char* const INSERT_MUSIC = "INSERT INTO Music (path,offset_ms) VALUES(?,?)";
 static const char* const TABLE_PREFIX = "RGB_";
@@ -198,6 +203,7 @@ struct RowCopy {
 };
 struct DeviceCopy {
     int Box = 0, Device = 0, Product = 0, DeviceType = 0, LED_Num = 0;
+    QString remoteName, remoteLocation;
 };
 } // namespace
 
@@ -211,7 +217,8 @@ QString DataProcessing::writeFile(const QString& saving, const QString& file) {
     {
         const LightProject::DevicesRead d = project_.readDevices();
         for (int n = 0; n < rows; ++n)
-            devices[size_t(n)] = {d[n].Box, d[n].Device, d[n].Product, d[n].DeviceType, d[n].LED_Num};
+            devices[size_t(n)] = {d[n].Box,     d[n].Device,     d[n].Product,       d[n].DeviceType,
+                                  d[n].LED_Num, d[n].remoteName, d[n].remoteLocation};
     }
     long total = rows, written = 0;
     for (int n = 0; n < rows; ++n)
@@ -239,6 +246,12 @@ QString DataProcessing::writeFile(const QString& saving, const QString& file) {
     if (!insertDevice.prepare(QString::fromLatin1(INSERT_DEVICE)))
         return tr("Cannot save %1: %2").arg(file, describe(insertDevice.lastError()));
 
+    QSqlQuery insertNetwork(db_);
+    if (std::any_of(devices.begin(), devices.end(), [](const DeviceCopy& d) { return d.Product == FAMILY_NETWORK; }) &&
+        (!query.exec(QString::fromLatin1(CREATE_NETWORK_TABLE)) ||
+         !insertNetwork.prepare(QString::fromLatin1(INSERT_NETWORK))))
+        return tr("Cannot save %1: %2").arg(file, describe(query.lastError()));
+
     RowCopy copy;
     QSqlQuery insertBlock(db_);
     for (int n = 0; n < rows; ++n) {
@@ -253,12 +266,20 @@ QString DataProcessing::writeFile(const QString& saving, const QString& file) {
         insertDevice.bindValue(1, dev.Product);
         insertDevice.bindValue(2, dev.Box);
         insertDevice.bindValue(3, dev.Device);
-        insertDevice.bindValue(4, deviceTypeName(dev.DeviceType) + QLatin1String("")); // text, never null
+        const bool network = dev.Product == FAMILY_NETWORK;
+        insertDevice.bindValue(4, (network ? dev.remoteName : deviceTypeName(dev.DeviceType)) +
+                                      QLatin1String("")); // text, never null
         insertDevice.bindValue(5, table);
         insertDevice.bindValue(6, leds);
         if (!insertDevice.exec())
             return tr("Cannot save %1: %2").arg(file, describe(insertDevice.lastError()));
         qDebug() << "ini" << n << dev.Product << dev.Box << dev.Device << dev.DeviceType;
+        if (network) {
+            insertNetwork.bindValue(0, n);
+            insertNetwork.bindValue(1, dev.remoteName + QLatin1String(""));
+            insertNetwork.bindValue(2, dev.remoteLocation + QLatin1String(""));
+            if (!insertNetwork.exec()) return tr("Cannot save %1: %2").arg(file, describe(insertNetwork.lastError()));
+        }
 
         QString columns;
         for (int k = 0; k < leds; ++k)
@@ -345,9 +366,13 @@ struct FileRow {
     int id = 0;
     int leds = 0;
     QString table;
+    bool network = false;     // a network controller's row: found by name and location
+    QString name, location;   // of that controller
 };
 struct ConfiguredRow {
     int leds = 0, box = 0, port = 0;
+    bool network = false;
+    QString name, location;
 };
 
 // A whole number read from the file, or nothing. Integers are taken as stored (64 bits);
@@ -548,6 +573,8 @@ static QString readBlocks(QSqlDatabase& db, ProjectLoad::Row& row, int scale) {
 }
 
 static QString readMusic(QSqlDatabase& db, const QString& projectFile, ProjectLoad& load);
+static QString readNetworkDevices(QSqlDatabase& db, std::vector<FileRow>& fileRows);
+constexpr int MAX_REMOTE_TEXT = 1024; // characters of a network controller's name or location
 
 QString DataProcessing::readProject(const QString& path, ProjectLoad& load) {
     if (path.isEmpty() || !QFileInfo(path).isFile())
@@ -577,10 +604,14 @@ QString DataProcessing::readProject(const QString& path, ProjectLoad& load) {
     {
         QSqlQuery q(db_);
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("select id, LED_Num, RGB from Device where id between 0 and %1 "
+        // Files without a Product column hold no network rows.
+        QString columnsError;
+        const bool hasProduct = columnsOf(db_, QStringLiteral("Device"), &columnsError).contains(QLatin1String("product"));
+        if (!q.exec(QStringLiteral("select id, LED_Num, RGB%3 from Device where id between 0 and %1 "
                                    "order by id limit %2")
                         .arg(MAX_ROWS - 1)
-                        .arg(MAX_ROWS)))
+                        .arg(MAX_ROWS)
+                        .arg(hasProduct ? QStringLiteral(", Product") : QString())))
             return tr("%1 is not a project file of this program: %2").arg(path, describe(q.lastError()));
         bool seen[MAX_ROWS] = {};
         while (q.next()) {
@@ -603,10 +634,13 @@ QString DataProcessing::readProject(const QString& path, ProjectLoad& load) {
                            << "which is not RGB_ and digits - left out";
                 continue;
             }
-            fileRows.push_back({int(*id), int(*leds), table});
+            const std::optional<qint64> family = hasProduct ? wholeNumber(q.value(3)) : std::nullopt;
+            fileRows.push_back({int(*id), int(*leds), table, family && *family == FAMILY_NETWORK, {}, {}});
         }
         if (q.lastError().isValid()) return tr("%1 is damaged: %2").arg(path, describe(q.lastError()));
     }
+    const QString networkProblem = readNetworkDevices(db_, fileRows);
+    if (!networkProblem.isEmpty()) return tr("%1 is damaged: %2").arg(path, networkProblem);
 
     // The rows of the current configuration.
     const int rows = std::clamp(project_.deviceCount.load(), 0, MAX_ROWS);
@@ -614,7 +648,8 @@ QString DataProcessing::readProject(const QString& path, ProjectLoad& load) {
     {
         const LightProject::DevicesRead d = project_.readDevices();
         for (int i = 0; i < rows; ++i)
-            configured[size_t(i)] = {d[i].LED_Num, d[i].Box, d[i].Device};
+            configured[size_t(i)] = {d[i].LED_Num, d[i].Box, d[i].Device, d[i].Product == FAMILY_NETWORK,
+                                     d[i].remoteName, d[i].remoteLocation};
     }
 
     // Match by LED count: each configured row takes the first file row, in ascending id
@@ -629,7 +664,11 @@ QString DataProcessing::readProject(const QString& path, ProjectLoad& load) {
         const ConfiguredRow& c = configured[size_t(i)];
         size_t match = fileRows.size();
         for (size_t r = 0; r < fileRows.size(); ++r) {
-            if (!taken[r] && fileRows[r].leds == c.leds) {
+            // A network controller's row takes the file's row of the same controller; other
+            // rows never take a network row.
+            const FileRow& f = fileRows[r];
+            if (!taken[r] && f.leds == c.leds && f.network == c.network &&
+                (!c.network || (f.name == c.name && f.location == c.location))) {
                 match = r;
                 break;
             }
@@ -734,6 +773,50 @@ QString musicPathForFile(const QString& songPath, const QString& projectFile) {
 
 // Reads the Music table, if the file has one, into load. Values are refused, never
 // repaired: the song is then left out with a note, and the show opens without it.
+// The names and locations of the file's network rows. A network row without them (no
+// table, no row of its id, values that are not text) is left out with a log line; an
+// unusable table is an error.
+static QString readNetworkDevices(QSqlDatabase& db, std::vector<FileRow>& fileRows) {
+    if (std::none_of(fileRows.begin(), fileRows.end(), [](const FileRow& f) { return f.network; })) return QString();
+    bool exists = false;
+    const QString problem = plainTableProblem(db, QStringLiteral("NetworkDevice"), &exists);
+    if (!problem.isEmpty()) return problem;
+    QHash<int, QPair<QString, QString>> named;
+    if (exists) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("select id, Name, Location from NetworkDevice where id between 0 and %1 "
+                                   "order by id limit %2")
+                        .arg(MAX_ROWS - 1)
+                        .arg(MAX_ROWS)))
+            return describe(q.lastError());
+        while (q.next()) {
+            const std::optional<qint64> id = wholeNumber(q.value(0));
+            const QVariant name = q.value(1), location = q.value(2);
+            if (!id || named.contains(int(*id)) || name.type() != QVariant::String ||
+                location.type() != QVariant::String)
+                continue;
+            named.insert(int(*id), {name.toString().left(MAX_REMOTE_TEXT), location.toString().left(MAX_REMOTE_TEXT)});
+        }
+        if (q.lastError().isValid()) return describe(q.lastError());
+    }
+    fileRows.erase(std::remove_if(fileRows.begin(), fileRows.end(),
+                                  [&](FileRow& f) {
+                                      if (!f.network) return false;
+                                      const auto it = named.constFind(f.id);
+                                      if (it == named.constEnd()) {
+                                          qWarning() << "slot_openScript: network row" << f.id
+                                                     << "has no name and location - left out";
+                                          return true;
+                                      }
+                                      f.name = it->first;
+                                      f.location = it->second;
+                                      return false;
+                                  }),
+                   fileRows.end());
+    return QString();
+}
+
 static QString readMusic(QSqlDatabase& db, const QString& projectFile, ProjectLoad& load) {
     bool exists = false;
     const QString problem = plainTableProblem(db, QStringLiteral("Music"), &exists);

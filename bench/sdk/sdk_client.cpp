@@ -22,22 +22,7 @@
 
 using namespace lw::sdk;
 
-namespace {
-// Processor time of the thread of this name (user and system), from /proc.
-double threadCpuSeconds(const QByteArray& name) {
-    const long tick = sysconf(_SC_CLK_TCK);
-    for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
-        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name) continue;
-        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
-        if (!stat.open(QIODevice::ReadOnly)) return -1;
-        const QByteArray s = stat.readAll();
-        const QList<QByteArray> f = s.mid(s.lastIndexOf(')') + 2).split(' ');
-        return double(f.value(11).toLongLong() + f.value(12).toLongLong()) / double(tick);
-    }
-    return -1;
-}
-} // namespace
+using lwbench::threadCpuSeconds;
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);

@@ -70,7 +70,7 @@ private slots:
         QTest::newRow("led 180") << 180 << 1 << 0 << 0 << 0 << 1;
         QTest::newRow("led -1") << -1 << 1 << 0 << 0 << 0 << 1;
         QTest::newRow("block 4000") << 0 << 4000 << 0 << 0 << 0 << 1;
-        QTest::newRow("box 20") << 0 << 1 << 20 << 0 << 0 << 1;
+        QTest::newRow("box past the last") << 0 << 1 << MAX_BOXES << 0 << 0 << 1;
         QTest::newRow("port 5") << 0 << 1 << 0 << 5 << 0 << 1;
         QTest::newRow("row 80") << 0 << 1 << 0 << 0 << 80 << 1;
         QTest::newRow("family 7") << 0 << 1 << 0 << 0 << 0 << 7;

@@ -138,6 +138,10 @@ private slots:
                     QTest::addRow("code %d/%d %s", code, mem, edit ? "edit" : "canvas")
                         << code << mem << edit;
             }
+        // A network controller's strip: as many LEDs as its server says.
+        for (int leds : {1, 12, 31, 120, MAX_LEDS})
+            for (bool edit : {false, true})
+                QTest::addRow("network %d %s", leds, edit ? "edit" : "canvas") << DEVICE_NETWORK << leds << edit;
     }
     void layouts() {
         QFETCH(int, code);
@@ -146,7 +150,7 @@ private slots:
         const QSize map = mapSizeIn(code, edit, memoryLeds);
         const CellLayout l = cellLayout(code, edit, memoryLeds, map);
         QCOMPARE(l.cells.size(), ledCount(code, memoryLeds));
-        QVERIFY(QFile::exists(imagePath(QString::fromLatin1(l.picturePath))));
+        if (code != DEVICE_NETWORK) QVERIFY(QFile::exists(imagePath(QString::fromLatin1(l.picturePath))));
         const QPoint off = cellOffset(l, map);
         for (int i = 0; i < l.cells.size(); ++i) {
             const QRect c = l.cells[i];

@@ -167,7 +167,7 @@ private slots:
         page->flash_cmd();
         page->waitForScan();
         QCOMPARE(page->controllerBoxes().size(), 9);
-        QCOMPARE(page->findChildren<QCheckBox*>().size(), 9);
+        QCOMPARE(page->findChildren<QCheckBox*>(QString(), Qt::FindDirectChildrenOnly).size(), 9);
         // Clicking another controller selects it.
         QTest::mouseClick(page->controllerBoxes()[6], Qt::LeftButton);
         QCOMPARE(page->selectedSlot(), 6);
@@ -230,6 +230,38 @@ private slots:
         QCOMPARE(deviceCounters().keyboard, 1);
         QCOMPARE(deviceCounters().rows, 1);
         QVERIFY(page->donePressed());
+    }
+
+    // The controllers of lighting servers alone are enough to go on: the "Network" box lists
+    // them with their LED counts, and its check box decides whether they get rows.
+    void networkControllers() {
+        FakeDiscovery* d;
+        auto page = makePage(&d, {});
+        QVERIFY(page->warningView()->isVisible());
+        QVERIFY(!page->networkBox()->isVisible());
+        page->setNetworkDevices({{"Strip", "server 1", 120}, {"Ram", "server 2", 0}, {"Pad", "server 2", 12}});
+        QVERIFY(!page->warningView()->isVisible());
+        QVERIFY(!page->rescanTimerActive());
+        QVERIFY(page->networkBox()->isVisible());
+        QVERIFY(page->rect().contains(page->networkBox()->geometry()));
+        QCOMPARE(page->networkCheck()->text(), QString("Network"));
+        QCOMPARE(page->networkList()->text(), QString("Strip: 120 LEDs\nPad: 12 LEDs")); // none without LEDs
+        QCOMPARE(page->networkDevices().size(), 2);
+
+        QSignalSpy closed(page.get(), &Controller_view::controller_close);
+        QTest::mouseClick(page->networkCheck(), Qt::LeftButton, {}, QPoint(7, 11));
+        QVERIFY(!page->networkCheck()->isChecked());
+        QVERIFY(page->networkDevices().isEmpty());
+        QTest::mouseClick(page->doneButton(), Qt::LeftButton);
+        QCOMPARE(closed.size(), 0); // nothing placed
+        QTest::mouseClick(page->networkCheck(), Qt::LeftButton, {}, QPoint(7, 11));
+        QTest::mouseClick(page->doneButton(), Qt::LeftButton);
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(deviceCounters().network, 2);
+        QCOMPARE(deviceCounters().rows, 2);
+
+        page->setNetworkDevices({});
+        QVERIFY(!page->networkBox()->isVisible());
     }
 
     // Dragging a picture onto a port assigns it; dragging the port's picture off empties it;

@@ -9,6 +9,7 @@
 #include "layout/canvaswiring.h"
 #include "layout/devicecanvas.h"
 #include "core/devicecatalog.h"
+#include "layout/cellmath.h"
 #include "layout/editfan.h"
 #include "layout/cellmap.h"
 #include "layout/taichi.h"
@@ -138,6 +139,38 @@ private slots:
         QCOMPARE(c.fan(1)->cellMap()->brushColor(), QColor(7, 8, 9));
         QVERIFY(!c.canvas->container(2));
         QCOMPARE(LightProject::instance().deviceCount.load(), 2);
+    }
+
+    // Network controllers come after the keyboard, one per port of the network boxes (at
+    // most MAX_NETWORK_ROWS), each a strip of the LEDs its server says.
+    void networkRowsAreStrips() {
+        Canvas c;
+        QVector<RowPlan> rows = plan({box(0, {1})}, {}, true);
+        QVector<NetworkDevice> net;
+        net.append({"Bar", "server A", 120});
+        net.append({"Nothing", "server A", 0});
+        net.append({"Long", "server B", 300});
+        for (int i = 0; i < MAX_NETWORK_ROWS; ++i) net.append({QStringLiteral("Fan %1").arg(i), "server B", 4});
+        appendNetworkRows(rows, net);
+        QCOMPARE(rows.size(), 2 + MAX_NETWORK_ROWS); // "Nothing" has no LEDs; the last two find no port
+        c.canvas->build(rows);
+        const auto d = LightProject::instance().readDevices();
+        QCOMPARE((QList<int>{d[2].Box, d[2].Device, d[2].Product, d[2].DeviceType, d[2].LED_Num}),
+                 (QList<int>{NETWORK_BOX, 0, FAMILY_NETWORK, DEVICE_NETWORK, 120}));
+        QCOMPARE(d[2].remoteName, QString("Bar"));
+        QCOMPARE(d[2].remoteLocation, QString("server A"));
+        QCOMPARE(d[3].LED_Num, MAX_LEDS); // "Long": the first MAX_LEDS
+        QCOMPARE((QList<int>{d[7].Box, d[7].Device}), (QList<int>{NETWORK_BOX + 1, 0}));
+        QCOMPARE(d[0].remoteName, QString());
+        QCOMPARE(c.fan(2)->cellMap()->objectName(), QString("NetworkStrip"));
+        QCOMPARE(c.fan(2)->cellMap()->findChildren<keyboard_key_view*>().size(), 120); // one cell per LED
+        QCOMPARE(cellLayout(DEVICE_NETWORK, false, d[2].LED_Num).cells.size(), 120);
+        // Every container stands on the canvas, none over another (the strips below the keyboard).
+        for (int r = 0; r < rows.size(); ++r) {
+            QVERIFY(c.area->rect().contains(c.fan(r)->geometry()));
+            for (int q = std::max(r + 1, 2); q < rows.size(); ++q) // rows 2.. are the strips
+                QVERIFY2(!c.fan(r)->geometry().intersects(c.fan(q)->geometry()), qPrintable(QString("rows %1 and %2").arg(r).arg(q)));
+        }
     }
 
     void ninthOfACodeStartsSecondLine() {

@@ -11,6 +11,18 @@ using namespace lw;
 
 namespace {
 // Counts the queued calls that reach one object.
+// What the network output was handed: the last colours per row and how many calls.
+class RecordingOutput : public NetworkOutput {
+public:
+    void rowColours(int row, const uint32_t* rgb, int n) override {
+        ++calls;
+        lastRow = row;
+        last.assign(rgb, rgb + n);
+    }
+    int calls = 0, lastRow = -1;
+    std::vector<uint32_t> last;
+};
+
 class CallCounter : public QObject {
 public:
     int calls = 0;
@@ -242,6 +254,63 @@ private slots:
         cmd->set_block_led(10, 20, 30, 500, 2, box, 1, 7, family);
         QCoreApplication::processEvents();
         QCOMPARE(counters[sender].calls, 1);
+    }
+
+    // A network controller's row: every frame hands the block's own colours under the line
+    // (black between blocks) to the network output, never to a sender, and the preview
+    // takes them when they change.
+    void aNetworkRowPlaysOnTheNetworkOutput() {
+        const int row = 1;
+        {
+            auto d = p->writeDevices();
+            d[row].LED_Num = 3;
+            d[row].Product = FAMILY_NETWORK;
+        }
+        p->deviceCount = 2;
+        place(row, {{10, 20}, {30, 40}});
+        for (int led = 0; led < 3; ++led) {
+            QVERIFY(p->set_block_led(255, led, 0, led, 1, NETWORK_BOX + 1, 2, row, FAMILY_NETWORK));
+            QVERIFY(p->set_block_led(0, 0, 9, led, 2, NETWORK_BOX + 1, 2, row, FAMILY_NETWORK));
+        }
+        cmd->assign_row(NETWORK_BOX + 1, 2, row, FAMILY_NETWORK);
+        RecordingOutput out;
+        cmd->setNetworkOutput(&out);
+        Spies spies(cmd.get());
+        CallCounter counters[cmd_compute::SENDERS];
+        for (int i = 0; i < cmd_compute::SENDERS; ++i)
+            cmd->sender(i)->installEventFilter(&counters[i]);
+
+        struct Step {
+            int x;
+            std::vector<uint32_t> colours;
+        };
+        const uint32_t blue = packRgb(0, 0, 9);
+        const Step steps[] = {
+            {12, {packRgb(255, 0, 0), packRgb(255, 1, 0), packRgb(255, 2, 0)}},
+            {13, {packRgb(255, 0, 0), packRgb(255, 1, 0), packRgb(255, 2, 0)}},
+            {25, {0, 0, 0}},
+            {35, {blue, blue, blue}},
+            {50, {0, 0, 0}},
+        };
+        int calls = 0;
+        std::vector<uint32_t> previous;
+        for (const Step& s : steps) {
+            cmd->receive_frame(s.x);
+            QCOMPARE(out.calls, ++calls); // every frame, changed or not: the client sends only changes
+            QCOMPARE(out.lastRow, row);
+            QCOMPARE(out.last, s.colours);
+            uint32_t shown[MAX_LEDS];
+            int count = 0;
+            QCOMPARE(cmd->preview().take(row, shown, &count), s.colours != previous);
+            if (s.colours != previous) QCOMPARE(std::vector<uint32_t>(shown, shown + count), s.colours);
+            previous = s.colours;
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(spies.total(), 0);
+        for (const CallCounter& c : counters) QCOMPARE(c.calls, 0);
+        cmd->setNetworkOutput(nullptr);
+        cmd->receive_frame(12);
+        QCOMPARE(out.calls, calls);
     }
 
     void stepsAtTheLineFromTheModel() {

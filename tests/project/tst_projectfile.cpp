@@ -139,6 +139,55 @@ private slots:
         QCOMPARE(d[2].savedEnd.at(3), frameToX(2999, zoom));
     }
 
+    // A network controller's row is a Device row of family 20 with the controller's name
+    // (and its location in NetworkDevice); on open it is found by name and location, never
+    // by its LED count alone, and other rows never take it.
+    void networkRowsFindTheirController() {
+        auto name = [](LightProject& p, int row, const char* n, const char* at) {
+            auto d = p.writeDevices();
+            d[row].remoteName = QString::fromUtf8(n);
+            d[row].remoteLocation = QString::fromUtf8(at);
+        };
+        configure(*p_, {{0, 0, 12, 1, 0}, {NETWORK_BOX, 0, 12, DEVICE_NETWORK, FAMILY_NETWORK},
+                        {NETWORK_BOX, 1, 12, DEVICE_NETWORK, FAMILY_NETWORK}});
+        name(*p_, 1, "Bar", "server A");
+        name(*p_, 2, "Bar ü", "server B");
+        for (int r = 0; r < 3; ++r)
+            addBlock(*p_, r, 5 + 10 * r, 50, false, 12, [r](int k) { return colourOf(r, 0, k); });
+        const QStringList before = showDigest(*p_);
+        const QString file = path(QStringLiteral("network.db"));
+        QCOMPARE(save(*p_, file).error, QString());
+
+        ToolResult t = sqlcipherTool(file, "select id, Product, Box, Device, DeviceType, LED_Num from Device order by id;", KEY);
+        QCOMPARE(t.exitCode, 0);
+        QCOMPARE(t.out, QStringLiteral("0|0|0|0|Orbix Plus|12\n1|20|18|0|Bar|12\n2|20|18|1|Bar ü|12"));
+        t = sqlcipherTool(file, "select id, Name, Location from NetworkDevice order by id;", KEY);
+        QCOMPARE(t.out, QStringLiteral("1|Bar|server A\n2|Bar ü|server B"));
+
+        // Another set-up: the second controller first, a plain row, one no file row names.
+        auto back_ = std::make_unique<LightProject>();
+        LightProject& back = *back_;
+        configure(back, {{NETWORK_BOX, 0, 12, DEVICE_NETWORK, FAMILY_NETWORK}, {2, 3, 12, 1, 0},
+                         {NETWORK_BOX, 1, 12, DEVICE_NETWORK, FAMILY_NETWORK}});
+        name(back, 0, "Bar ü", "server B");
+        name(back, 2, "Bar", "server C");
+        const OpenOutcome o = open(back, file);
+        QCOMPARE(o.errors, QStringList());
+        QCOMPARE(o.rows, QList<int>({0, 1}));
+        QCOMPARE(rowDigest(back, 0), before[2]);
+        QCOMPARE(rowDigest(back, 1), before[0]);
+        QCOMPARE(back.blockCount(2), 1); // no block
+
+        // A network row whose name the file lost is left out; the rest still opens.
+        QCOMPARE(sqlcipherTool(file, "delete from NetworkDevice where id = 2;", KEY).exitCode, 0);
+        auto again_ = std::make_unique<LightProject>();
+        configure(*again_, {{NETWORK_BOX, 0, 12, DEVICE_NETWORK, FAMILY_NETWORK}, {2, 3, 12, 1, 0}});
+        name(*again_, 0, "Bar ü", "server B");
+        const OpenOutcome o2 = open(*again_, file);
+        QCOMPARE(o2.errors, QStringList());
+        QCOMPARE(o2.rows, QList<int>({1}));
+    }
+
     // The tables, columns and values of a saved file, read by the sqlcipher tool.
     void fileAsTheFormatSays_data() {
         QTest::addColumn<int>("zoom");

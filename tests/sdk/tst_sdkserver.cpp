@@ -5,6 +5,7 @@
 #include "devices/deviceregistry.h"
 #include "devices/discovery.h"
 #include "devices/reports.h"
+#include "devices/keyboard.h"
 #include "devices/virtualrig.h"
 #include "playback/cmd_compute.h"
 #include "playback/sdklink.h"
@@ -202,6 +203,20 @@ private slots:
         bool taken = false;
         QTRY_VERIFY_WITH_TIMEOUT(taken || (taken = playback_->preview().take(1, shown, &count)), 5000);
         QCOMPARE(shown[0] & 0xFFFFFF, 0x1E140Au);
+    }
+
+    // The keyboard's row takes a client's colours too: its first report carries them.
+    void clientColoursReachTheKeyboard() {
+        QVERIFY(initKeyboard(DeviceRegistry::instance()));
+        rig_->setKeyboardCapture(true);
+        bool ok = false;
+        runClient(server_->port(), {"set", "2", "10", "20", "30"}, &ok);
+        QVERIFY(ok);
+        uint8_t first[KEYBOARD_REPORT] = {};
+        for (int k = 0; k < KEYBOARD_KEYS_PER_REPORT; ++k) putKey(first, k + 1, k, 10, 20, 30);
+        const QByteArray want(reinterpret_cast<const char*>(first), KEYBOARD_REPORT);
+        QTRY_VERIFY_WITH_TIMEOUT(rig_->keyboardCaptured().contains(want), 5000);
+        rig_->setKeyboardCapture(false);
     }
 
     // A client that disconnects in the middle of a packet: the server carries on.
