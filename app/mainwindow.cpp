@@ -285,6 +285,12 @@ MainWindow::~MainWindow() {
     // The player reads the play clock, which the timeline owns: it goes first.
     delete player_;
     player_ = nullptr;
+    // The playback thread hands the network rows' colours to the lighting client: its clock
+    // stops (no frame in flight) before the client and its feed go, and they go while the
+    // playback driver they unhook from is still here.
+    timebar_->playback()->haltClockAndWait();
+    delete network_;
+    network_ = nullptr;
     // The loader and the project worker are deleted on their own threads when those end.
     // Their connections to this window and its views are cut here, while the window is
     // whole: otherwise each worker's destructor tears them down from its thread and reads
