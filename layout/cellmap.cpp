@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <array>
@@ -61,26 +62,24 @@ protected:
 
 keyboard_key_view::keyboard_key_view(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     resize(8, 8);
 }
 
-void keyboard_key_view::set_color(int r, int g, int b) {
+void keyboard_key_view::set_color(int r, int g, int b, bool repaint) {
     const QColor c(r, g, b);
     if (c == colour_) return;
     colour_ = c;
-    update();
+    if (repaint) update();
 }
 
 void keyboard_key_view::set_size(int w, int h) {
     resize(w, h);
 }
 
-void keyboard_key_view::paintEvent(QPaintEvent*) {
+void keyboard_key_view::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour_);
-    p.drawRect(rect());
+    p.fillRect(event->rect(), colour_);
 }
 
 // ---- the map -----------------------------------------------------------------------------
@@ -283,6 +282,21 @@ void CellMap::set_led_rgb(int red, int green, int blue, int i, int row) {
     // The cell at once: the senders signal only the LEDs whose colour changed, so the last
     // LED may never come. Repaints are coalesced by the cell.
     cells_[size_t(i)]->set_color(red, green, blue);
+}
+
+bool CellMap::showPreview(int row, const uint32_t* rgb, int count, bool repaint) {
+    if (row != row_) return false;
+    const int n = std::min(count, count_);
+    bool changed = false;
+    for (int i = 0; i < n; ++i) {
+        const Rgb c{rgbRed(rgb[i]), rgbGreen(rgb[i]), rgbBlue(rgb[i])};
+        Rgb& shown = led(row_, i);
+        if (shown.r == c.r && shown.g == c.g && shown.b == c.b) continue;
+        shown = c;
+        cells_[size_t(i)]->set_color(c.r, c.g, c.b, repaint);
+        changed = true;
+    }
+    return changed;
 }
 
 // ---- mouse -------------------------------------------------------------------------------

@@ -162,6 +162,21 @@ void RingMap::set_led_rgb(int red, int green, int blue, int i, int row) {
     if (i == layout_.ledCount - 1) update();
 }
 
+bool RingMap::showPreview(int row, const uint32_t* rgb, int count, bool repaint) {
+    if (row != row_) return false;
+    const int n = std::min(count, layout_.ledCount);
+    bool changed = false;
+    for (int i = 0; i < n; ++i) {
+        const Rgb c{rgbRed(rgb[i]), rgbGreen(rgb[i]), rgbBlue(rgb[i])};
+        Rgb& shown = led(row_, i);
+        if (shown.r == c.r && shown.g == c.g && shown.b == c.b) continue;
+        shown = c;
+        changed = true;
+    }
+    if (changed && repaint) update();
+    return changed;
+}
+
 void RingMap::set_all_led() {
     const Rgb brush = brushes_[size_t(row_)];
     if (layout_.ledCount == 0) return;
