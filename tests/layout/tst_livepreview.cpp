@@ -189,14 +189,9 @@ private slots:
     // once it is scrolled into view.
     void repaintsOnlyWhatChanged() {
         Rig rig(QSize(760, 300));
-        QScrollBar* vertical = rig.scroll.verticalScrollBar();
-        vertical->setValue(vertical->maximum()); // the keyboard in view, the fan above it not
-        rig.settle();
-        const QRect view(-rig.area->pos(), rig.scroll.viewport()->size());
-        QVERIFY(view.contains(rig.fan(kKeyboard)->geometry().topLeft() + QPoint(0, 100)));
-        QVERIFY(!view.intersects(rig.fan(kRing)->geometry()));
-        PaintCount ring, key;
+        PaintCount ring, strip, key;
         rig.fan(kRing)->map()->installEventFilter(&ring);
+        const_cast<keyboard_key_view*>(rig.fan(kStrip)->cellMap()->cell(4))->installEventFilter(&strip);
         const_cast<keyboard_key_view*>(rig.fan(kKeyboard)->cellMap()->cell(50))->installEventFilter(&key);
         uint32_t rgb[MAX_LEDS];
         auto publish = [&](int frame, int row) {
@@ -204,35 +199,66 @@ private slots:
                 rgb[i] = frameColour(frame, row, i);
             rig.preview().publish(row, rgb, rig.leds(row));
         };
-        // The fan, out of view, takes a new frame with every batch: once it has it, the
-        // batch was drained.
-        auto drainedWith = [&](int fanFrame) {
-            publish(fanFrame, kRing);
-            QTRY_COMPARE(rig.fan(kRing)->ringMap()->ledColor(5), asColour(frameColour(fanFrame, kRing, 5)));
+        // A marker row takes a new frame with every batch: once its map has it, the batch
+        // was drained.
+        auto drainedWith = [&](int marker, int frame) {
+            publish(frame, marker);
+            const EditFan* f = rig.fan(marker);
+            QTRY_COMPARE(f->ringMap() ? f->ringMap()->ledColor(5) : f->cellMap()->ledColor(5),
+                         asColour(frameColour(frame, marker, 5)));
             rig.settle();
         };
-        publish(1, kKeyboard);
-        drainedWith(1);
-        QTRY_VERIFY(key.paints > 0);
-        key.paints = 0;
-
+        // In view: the fan and the strip (its cells repaint themselves).
+        const QRect view(QPoint(), rig.scroll.viewport()->size());
+        QVERIFY(view.contains(rig.fan(kRing)->geometry()) && view.contains(rig.fan(kStrip)->geometry()));
+        publish(1, kRing);
+        publish(1, kStrip);
+        drainedWith(kKeyboard, 1);
+        QTRY_VERIFY(ring.paints > 0 && strip.paints > 0);
+        ring.paints = strip.paints = 0;
         // The same colours again, several times: nothing repaints.
+        for (int n = 0; n < 3; ++n) {
+            publish(1, kRing);
+            publish(1, kStrip);
+        }
+        drainedWith(kKeyboard, 2);
+        QCOMPARE(ring.paints, 0);
+        QCOMPARE(strip.paints, 0);
+        // New colours for the fan, published twice before the drain: one repaint.
+        publish(2, kRing);
+        publish(3, kRing);
+        drainedWith(kKeyboard, 3);
+        QCOMPARE(ring.paints, 1);
+        QCOMPARE(strip.paints, 0);
+        QCOMPARE(rig.fan(kRing)->ringMap()->ledColor(7), asColour(frameColour(3, kRing, 7)));
+        QCOMPARE(worstChannel(rig.shown(), rig.fresh()), 0);
+
+        // Scrolled down: the keyboard in view, the fan above it not.
+        QScrollBar* vertical = rig.scroll.verticalScrollBar();
+        vertical->setValue(vertical->maximum());
+        rig.settle();
+        const QRect scrolled(-rig.area->pos(), rig.scroll.viewport()->size());
+        QVERIFY(scrolled.contains(rig.fan(kKeyboard)->geometry().topLeft() + QPoint(0, 100)));
+        QVERIFY(!scrolled.intersects(rig.fan(kRing)->geometry()));
+        publish(1, kKeyboard);
+        drainedWith(kRing, 4);
+        QTRY_VERIFY(key.paints > 0);
+        ring.paints = key.paints = 0;
+        // A key cell repaints when its colour changed, once however often it did.
         for (int n = 0; n < 3; ++n)
             publish(1, kKeyboard);
-        drainedWith(2);
+        drainedWith(kRing, 5);
         QCOMPARE(key.paints, 0);
-        // New colours, published twice before the drain: one repaint.
         publish(2, kKeyboard);
         publish(3, kKeyboard);
-        drainedWith(3);
+        drainedWith(kRing, 6);
         QCOMPARE(key.paints, 1);
-        QCOMPARE(rig.fan(kKeyboard)->cellMap()->ledColor(50), asColour(frameColour(3, kKeyboard, 50)));
         const QImage shown = rig.shown();
         const QRect cell = rig.fan(kKeyboard)->cellMap()->cellRect(50);
         const QPoint middle = rig.fan(kKeyboard)->cellMap()->mapTo(&rig.scroll, cell.center());
         QCOMPARE(QColor(shown.pixel(middle)), asColour(frameColour(3, kKeyboard, 50)));
-        // The fan out of view took every batch's colours without painting; scrolled into
-        // view, it shows the newest.
+        // The fan out of view took its colours without painting; scrolled into view, it
+        // shows the newest.
         QCOMPARE(ring.paints, 0);
         vertical->setValue(0);
         QTRY_VERIFY(ring.paints > 0);
