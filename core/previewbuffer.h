@@ -23,6 +23,24 @@ namespace lw {
 // from the last drain (sinceLastDrainMs, negative before the first, which comes at once).
 int previewDrainDelayMs(qint64 sinceLastDrainMs, double refreshHz);
 
+// Takes the packed colours of LEDs 0..n-1 into `shown` (one struct of int r, g, b per LED),
+// calling changed(i) for each LED whose colour changed; returns whether one did.
+template <class Rgb, class Changed>
+bool takePreviewColours(Rgb* shown, const uint32_t* rgb, int n, Changed changed) {
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        const int r = rgbRed(rgb[i]), g = rgbGreen(rgb[i]), b = rgbBlue(rgb[i]);
+        Rgb& s = shown[i];
+        if (s.r == r && s.g == g && s.b == b) continue;
+        s.r = r;
+        s.g = g;
+        s.b = b;
+        changed(i);
+        any = true;
+    }
+    return any;
+}
+
 class PreviewBuffer {
 public:
     // The newest colours of LEDs 0..count-1 of a row (packed; bits above the colour are

@@ -3,6 +3,7 @@
 #include "core/appglobals.h"
 #include "core/devicecatalog.h"
 #include "core/lightproject.h"
+#include "core/previewbuffer.h"
 
 #include <QDebug>
 #include <QHash>
@@ -286,17 +287,10 @@ void CellMap::set_led_rgb(int red, int green, int blue, int i, int row) {
 
 bool CellMap::showPreview(int row, const uint32_t* rgb, int count, bool repaint) {
     if (row != row_) return false;
-    const int n = std::min(count, count_);
-    bool changed = false;
-    for (int i = 0; i < n; ++i) {
-        const Rgb c{rgbRed(rgb[i]), rgbGreen(rgb[i]), rgbBlue(rgb[i])};
-        Rgb& shown = led(row_, i);
-        if (shown.r == c.r && shown.g == c.g && shown.b == c.b) continue;
-        shown = c;
-        cells_[size_t(i)]->set_color(c.r, c.g, c.b, repaint);
-        changed = true;
-    }
-    return changed;
+    Rgb* shown = colours_.data() + size_t(row_) * size_t(count_);
+    return takePreviewColours(shown, rgb, std::min(count, count_), [&](int i) {
+        cells_[size_t(i)]->set_color(shown[i].r, shown[i].g, shown[i].b, repaint);
+    });
 }
 
 // ---- mouse -------------------------------------------------------------------------------

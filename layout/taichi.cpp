@@ -3,6 +3,7 @@
 #include "core/appglobals.h"
 #include "core/devicecatalog.h"
 #include "core/lightproject.h"
+#include "core/previewbuffer.h"
 
 #include <QDebug>
 #include <QHash>
@@ -164,15 +165,8 @@ void RingMap::set_led_rgb(int red, int green, int blue, int i, int row) {
 
 bool RingMap::showPreview(int row, const uint32_t* rgb, int count, bool repaint) {
     if (row != row_) return false;
-    const int n = std::min(count, layout_.ledCount);
-    bool changed = false;
-    for (int i = 0; i < n; ++i) {
-        const Rgb c{rgbRed(rgb[i]), rgbGreen(rgb[i]), rgbBlue(rgb[i])};
-        Rgb& shown = led(row_, i);
-        if (shown.r == c.r && shown.g == c.g && shown.b == c.b) continue;
-        shown = c;
-        changed = true;
-    }
+    Rgb* shown = colours_.data() + size_t(row_) * size_t(layout_.ledCount);
+    const bool changed = takePreviewColours(shown, rgb, std::min(count, layout_.ledCount), [](int) {});
     if (changed && repaint) update();
     return changed;
 }

@@ -1,12 +1,11 @@
 // The live preview at full speed: the whole virtual rig (16 boxes x 5 ports, 12-LED fans,
 // two blocks a row with Motion on) played by the editor's own clock, playback driver and
-// senders. The same run plays it, from the start of the show each time, in turns with the preview shown (every row's colours on
-// the layout canvas, painted offscreen) and without it (the canvas hidden and cut from the
-// preview), and prints the share of one core used by all threads in each, and their ratio.
-// Also: the CPU used while nothing plays (canvas shown), the reports the rig took, frames
-// skipped, calls dropped, rows published, preview drains and map repaints.
-// Run offscreen (QT_QPA_PLATFORM=offscreen). Arguments: [seconds of each turn, 8: one pass
-// of the show] [turns of each kind, 2].
+// senders. The same run plays it, from the start of the show each time, in turns with the preview shown
+// (every row's colours on the layout canvas, painted offscreen) and without it (the canvas hidden and cut
+// from the preview), and prints the share of one core used by all threads in each, and their ratio. Also: the
+// CPU used while nothing plays (canvas shown), the reports the rig took, frames skipped, calls dropped, rows
+// published, preview drains and map repaints. Run offscreen (QT_QPA_PLATFORM=offscreen). Arguments: [seconds
+// of each turn, 8: one pass of the show] [turns of each kind, 2].
 #include "bench/benchutil.h"
 #include "devices/deviceregistry.h"
 #include "devices/discovery.h"
@@ -149,7 +148,8 @@ int main(int argc, char** argv) {
         timeline.pushstart();
         wait(300); // the senders under way
         const long reports0 = reportsTaken(), skipped0 = registry.framesSkipped.load();
-        const long published0 = preview.publishes(), drains0 = preview.notifications(), paints0 = paints.paints;
+        const long published0 = preview.publishes(), drains0 = preview.notifications(),
+                   paints0 = paints.paints;
         const double cpu0 = lwbench::cpuSeconds();
         QElapsedTimer wall;
         wall.start();
@@ -167,19 +167,22 @@ int main(int argc, char** argv) {
     for (int i = 0; i < cmd_compute::SENDERS; ++i)
         if (sendcmdthread* s = timeline.playback()->sender(i)) dropped += s->droppedCalls();
 
-    std::printf("live preview, %d rows of 12-LED fans on 16 virtual boxes, Motion on, %d turns of %d s each way\n",
-                rows, turns, seconds);
+    std::printf(
+        "live preview, %d rows of 12-LED fans on 16 virtual boxes, Motion on, %d turns of %d s each way\n",
+        rows, turns, seconds);
     for (const Figures* f : {&without, &with}) {
         const double t = f->elapsed;
-        std::printf("%s: reports %.0f/s, frames skipped %ld, rows published %.0f/s (%.1f a row), drains %.1f/s, "
-                    "map repaints %.0f/s\n",
-                    f == &with ? "preview shown  " : "without preview", f->reports / t, f->skipped,
-                    f->published / t, f->published / t / rows, f->drains / t, f->paints / t);
+        std::printf(
+            "%s: reports %.0f/s, frames skipped %ld, rows published %.0f/s (%.1f a row), drains %.1f/s, "
+            "map repaints %.0f/s\n",
+            f == &with ? "preview shown  " : "without preview", f->reports / t, f->skipped, f->published / t,
+            f->published / t / rows, f->drains / t, f->paints / t);
     }
     std::printf("calls dropped %ld\n", dropped);
-    const double cpuWith = 100.0 * with.cpu / with.elapsed, cpuWithout = 100.0 * without.cpu / without.elapsed;
-    std::printf("CPU without the preview %.2f %% of one core, with the preview shown %.2f %%: ratio %.2f\n", cpuWithout,
-                cpuWith, cpuWith / cpuWithout);
+    const double cpuWith = 100.0 * with.cpu / with.elapsed,
+                 cpuWithout = 100.0 * without.cpu / without.elapsed;
+    std::printf("CPU without the preview %.2f %% of one core, with the preview shown %.2f %%: ratio %.2f\n",
+                cpuWithout, cpuWith, cpuWith / cpuWithout);
     // One map painted on its own, offscreen, as a repaint during playback paints it.
     if (QWidget* m = canvas.container(0)->map()) {
         QImage target(m->size(), QImage::Format_ARGB32_Premultiplied);

@@ -82,7 +82,8 @@ struct Rig {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 30)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                            QEventLoop::ExcludeSocketNotifiers);
     }
     EditFan* fan(int row) const { return canvas->container(row); }
     int leds(int row) const {
@@ -173,7 +174,8 @@ private slots:
                 shown.save(QDir::temp().filePath("livepreview-shown.png"));
                 fresh.save(QDir::temp().filePath("livepreview-fresh.png"));
             }
-            QVERIFY2(worst <= 3, qPrintable(QStringLiteral("check %1: a channel differs by %2").arg(check).arg(worst)));
+            QVERIFY2(worst <= 3,
+                     qPrintable(QStringLiteral("check %1: a channel differs by %2").arg(check).arg(worst)));
         }
         stop = true;
         sender.join();
