@@ -1,8 +1,18 @@
 #include "core/previewbuffer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lw {
+
+int previewDrainDelayMs(qint64 sinceLastDrainMs, double refreshHz) {
+    if (sinceLastDrainMs < 0) return 0;
+    // A rate below 1 Hz or above 1000 Hz is not a display's: taken as the usual 60 Hz.
+    const double hz = refreshHz >= 1.0 && refreshHz <= 1000.0 ? refreshHz : 60.0;
+    const qint64 refreshMs = qint64(std::ceil(1000.0 / hz));
+    const qint64 interval = std::max<qint64>(refreshMs, FRAME_MS);
+    return int(std::max<qint64>(0, interval - sinceLastDrainMs));
+}
 
 void PreviewBuffer::publish(int row, const uint32_t* rgb, int count) {
     if (row < 0 || row >= MAX_ROWS || count <= 0) return;
@@ -15,6 +25,7 @@ void PreviewBuffer::publish(int row, const uint32_t* rgb, int count) {
         r.count = std::max(r.count, count);
         r.dirty = true;
     }
+    publishes_.fetch_add(1, std::memory_order_relaxed);
     if (!pending_.exchange(true, std::memory_order_acq_rel) && notify_) {
         notifications_.fetch_add(1, std::memory_order_relaxed);
         notify_();

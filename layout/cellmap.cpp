@@ -3,11 +3,13 @@
 #include "core/appglobals.h"
 #include "core/devicecatalog.h"
 #include "core/lightproject.h"
+#include "core/previewbuffer.h"
 
 #include <QDebug>
 #include <QHash>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -62,26 +64,24 @@ protected:
 
 keyboard_key_view::keyboard_key_view(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     resize(8, 8);
 }
 
-void keyboard_key_view::set_color(int r, int g, int b) {
+void keyboard_key_view::set_color(int r, int g, int b, bool repaint) {
     const QColor c(r, g, b);
     if (c == colour_) return;
     colour_ = c;
-    update();
+    if (repaint) update();
 }
 
 void keyboard_key_view::set_size(int w, int h) {
     resize(w, h);
 }
 
-void keyboard_key_view::paintEvent(QPaintEvent*) {
+void keyboard_key_view::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour_);
-    p.drawRect(rect());
+    p.fillRect(event->rect(), colour_);
 }
 
 // ---- the map -----------------------------------------------------------------------------
@@ -286,6 +286,14 @@ void CellMap::set_led_rgb(int red, int green, int blue, int i, int row) {
     // The cell at once: the senders signal only the LEDs whose colour changed, so the last
     // LED may never come. Repaints are coalesced by the cell.
     cells_[size_t(i)]->set_color(red, green, blue);
+}
+
+bool CellMap::showPreview(int row, const uint32_t* rgb, int count, bool repaint) {
+    if (row != row_) return false;
+    Rgb* shown = colours_.data() + size_t(row_) * size_t(count_);
+    return takePreviewColours(shown, rgb, std::min(count, count_), [&](int i) {
+        cells_[size_t(i)]->set_color(shown[i].r, shown[i].g, shown[i].b, repaint);
+    });
 }
 
 // ---- mouse -------------------------------------------------------------------------------

@@ -35,13 +35,15 @@
 
 namespace lw {
 
-// One LED cell: a filled rectangle of its colour, without outline. Mouse events pass
+// One LED cell: a filled rectangle of its colour, without outline, covering every pixel of
+// the cell (so nothing below it is painted again when it changes). Mouse events pass
 // through to the map.
 class keyboard_key_view : public QWidget {
     Q_OBJECT
 public:
     explicit keyboard_key_view(QWidget* parent = nullptr);
-    void set_color(int r, int g, int b);
+    // Repaints when the colour changed, unless repaint is false.
+    void set_color(int r, int g, int b, bool repaint = true);
     void set_size(int w, int h);
     QColor color() const { return colour_; }
 
@@ -80,6 +82,11 @@ public:
     // Playback preview: stores and shows one LED's colour only when `row` is the map's own
     // row and `led` lies within the map.
     void set_led_rgb(int red, int green, int blue, int led, int row);
+
+    // The live preview of the map's row (nothing for another row): LEDs 0..count-1 (of the
+    // map) take the packed colours; only the cells whose colour changed repaint, and none
+    // when repaint is false (a map off the screen). Returns whether one changed.
+    bool showPreview(int row, const uint32_t* rgb, int count, bool repaint = true);
 
     int ledCount() const { return count_; }
     int deviceType() const { return deviceType_; }

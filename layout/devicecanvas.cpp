@@ -295,8 +295,15 @@ void DeviceCanvas::send_rgb(int red, int green, int blue, int led, int row) {
     if (EditFan* c = container(row)) c->send_rgb(red, green, blue, led, row);
 }
 
+QRect DeviceCanvas::visibleArea() const {
+    if (!area_) return QRect();
+    const QScrollArea* s = scrollArea();
+    // The area stands on the viewport at minus the scrolled distance.
+    return s ? QRect(-area_->pos(), s->viewport()->size()) : area_->rect();
+}
+
 void DeviceCanvas::showPreview(int row, const uint32_t* rgb, int count) {
-    if (EditFan* c = container(row)) c->showPreview(rgb, count);
+    if (EditFan* c = container(row)) c->showPreview(rgb, count, c->geometry().intersects(visibleArea()));
 }
 
 void DeviceCanvas::send_id(int blockId, int row) {

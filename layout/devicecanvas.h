@@ -105,7 +105,8 @@ public slots:
     // The timeline's signals for the containers.
     void send_rgb(int red, int green, int blue, int led, int row);
     // The live preview of a row: its container's map shows LEDs 0..count-1 (packed colours)
-    // and repaints once.
+    // and repaints once if they changed and the container lies in the visible part of the
+    // canvas (one scrolled out of view is painted with them when it comes into view).
     void showPreview(int row, const uint32_t* rgb, int count);
     void send_id(int blockId, int row);
     void save_rgb_map();
@@ -133,6 +134,8 @@ private:
     // Grows the device area to hold every container (never below its first size) and
     // tells the containers the canvas size.
     void fitArea();
+    // The part of the device area the scroll area shows (all of it without one).
+    QRect visibleArea() const;
 
     QPointer<QWidget> area_;
     QPointer<device_widget> overlay_;

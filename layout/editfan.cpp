@@ -10,9 +10,12 @@
 
 #include <QDebug>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <array>
+#include <map>
+#include <tuple>
 
 namespace lw {
 
@@ -24,6 +27,16 @@ const QColor kCaseInner(30, 30, 30);
 constexpr int kMapOrigin = 30;  // where a new map stands in its container
 constexpr int kCellMargin = 6;  // between a cell map and its container's edge
 constexpr int kFrameMargin = 3; // between a cell map and its frame
+
+// Lies over the map on the canvas so that presses there select and drag the container; it
+// shows nothing, so a repaint of the map below costs it nothing either.
+class Shield : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
 
 bool isStripCode(int code) {
     return code == 7 || code == 10 || code == 11;
@@ -50,9 +63,8 @@ EditFan::EditFan(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
     resize(100, 100);
-    modeview_ = new QLabel(this);
+    modeview_ = new Shield(this);
     modeview_->setObjectName(QStringLiteral("modeview"));
-    modeview_->setStyleSheet(QStringLiteral("background-color:rgba(0,0,0,0)"));
 }
 
 void EditFan::setfanNum(int type, int row) {
@@ -238,10 +250,10 @@ void EditFan::send_rgb(int red, int green, int blue, int led, int row) {
     if (cells_) cells_->set_led_rgb(red, green, blue, led, row);
 }
 
-void EditFan::showPreview(const uint32_t* rgb, int count) {
-    for (int i = 0; i < count; ++i)
-        send_rgb(rgbRed(rgb[i]), rgbGreen(rgb[i]), rgbBlue(rgb[i]), i, fanNum_);
-    if (QWidget* m = map()) m->update(); // whatever the count, the map shows it once
+void EditFan::showPreview(const uint32_t* rgb, int count, bool onScreen) {
+    // Each map repaints what changed itself: the ring as a whole, the cells one by one.
+    if (ring_) ring_->showPreview(fanNum_, rgb, count, onScreen);
+    if (cells_) cells_->showPreview(fanNum_, rgb, count, onScreen);
 }
 
 void EditFan::send_close() {
@@ -295,8 +307,7 @@ void EditFan::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- painting ------------------------------------------------------------------------
 
-void EditFan::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void EditFan::paintFrame(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(selected_ || highlighted_ ? kSelectedEdge : QColor(Qt::black), 2));
@@ -309,6 +320,63 @@ void EditFan::paintEvent(QPaintEvent*) {
         p.setPen(QPen(isCaseStrip() ? kCaseInner : kStripInner, 1));
         p.drawRect(frame_.adjusted(2, 2, -2, -2));
     }
+}
+
+QImage EditFan::drawFrame() const {
+    const qreal dpr = devicePixelRatioF();
+    QImage image(QSize(qRound(width() * dpr), qRound(height() * dpr)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    paintFrame(p);
+    return image;
+}
+
+bool EditFan::FrameKey::operator<(const FrameKey& o) const {
+    const auto tie = [](const FrameKey& k) {
+        return std::make_tuple(k.size.width(), k.size.height(), k.frame.x(), k.frame.y(), k.frame.width(),
+                               k.frame.height(), k.edge, k.inner, k.ring, k.dpr);
+    };
+    return tie(*this) < tie(o);
+}
+
+EditFan::FrameKey EditFan::frameKey() const {
+    const bool strip = !ring_ && (isStripCode(deviceType_) || isCaseStrip());
+    return FrameKey{size(),
+                    frame_,
+                    (selected_ || highlighted_ ? kSelectedEdge : QColor(Qt::black)).rgba(),
+                    strip ? (isCaseStrip() ? kCaseInner : kStripInner).rgba() : QRgb(0),
+                    ring_ != nullptr,
+                    devicePixelRatioF()};
+}
+
+// The picture is drawn once for each size and look and shared by every container that
+// looks the same (GUI thread only); a repaint of the map inside then only copies the part
+// of it that lies under the map.
+const QImage& EditFan::frameImage() {
+    const FrameKey key = frameKey();
+    const auto same = [&](const FrameKey& k) { return !(k < key) && !(key < k); };
+    if (frameImage_ && same(frameKeyOf_)) return *frameImage_;
+    static std::map<FrameKey, std::weak_ptr<const QImage>> shared;
+    for (auto it = shared.begin(); it != shared.end();)
+        it = it->second.expired() ? shared.erase(it) : std::next(it);
+    frameKeyOf_ = key;
+    const auto found = shared.find(key);
+    if (found != shared.end()) {
+        frameImage_ = found->second.lock();
+    } else {
+        frameImage_ = std::make_shared<const QImage>(drawFrame());
+        shared[key] = frameImage_;
+    }
+    return *frameImage_;
+}
+
+void EditFan::paintEvent(QPaintEvent* event) {
+    const QImage& image = frameImage();
+    const QRect r = event->rect();
+    const qreal dpr = image.devicePixelRatio();
+    QPainter p(this);
+    p.drawImage(QRectF(r), image, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
 }
 
 } // namespace lw

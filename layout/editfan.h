@@ -9,10 +9,13 @@
 //
 // GUI thread only. DeviceCanvas (layout/devicecanvas.h) builds the containers and answers
 // their requests (edit mode, opening and closing, moving a case pair, storing positions).
+#include <QImage>
 #include <QLabel>
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
+
+#include <memory>
 
 namespace lw {
 
@@ -68,6 +71,10 @@ public:
     QLabel* modeView() const { return modeview_; }
     // The frame drawn around the map (an ellipse for ring types).
     QRect frameRect() const { return frame_; }
+    // The container's picture (its frame, antialiased) drawn afresh on a transparent image
+    // of the container's size. paintEvent shows the same picture from a cache kept per
+    // size and look, shared by the containers that look alike.
+    QImage drawFrame() const;
 
 signals:
     void sendnewblock(int red, int green, int blue, int led, int deviceType);
@@ -97,8 +104,10 @@ public slots:
     void choose_block_fancolor();
     // Playback preview of one LED (only the map's own row is stored).
     void send_rgb(int red, int green, int blue, int led, int row);
-    // The live preview: LEDs 0..count-1 of the container's row (packed colours), one repaint.
-    void showPreview(const uint32_t* rgb, int count);
+    // The live preview: LEDs 0..count-1 of the container's row (packed colours). The map
+    // repaints once when a colour changed, and not at all when none did or when the
+    // container is not on the screen (onScreen false: it shows the colours once it is).
+    void showPreview(const uint32_t* rgb, int count, bool onScreen = true);
     // Asks the canvas to close the edit view.
     void send_close();
 
@@ -113,6 +122,19 @@ private:
     // Places the map inside a container of the given size, the frame around it, and the mask.
     void placeMap(QSize container, QSize mapSize);
     bool isCaseStrip() const;
+    // What the container's picture depends on, and the cached picture for it.
+    struct FrameKey {
+        QSize size;
+        QRect frame;
+        QRgb edge;
+        QRgb inner; // the inner line's colour, 0 for none
+        bool ring;
+        qreal dpr;
+        bool operator<(const FrameKey& o) const;
+    };
+    FrameKey frameKey() const;
+    void paintFrame(QPainter& p) const;
+    const QImage& frameImage();
 
     int deviceType_ = 0, box_ = 0, port_ = 0, family_ = 0, fanNum_ = 0;
     RingMap* ring_ = nullptr;
@@ -123,6 +145,8 @@ private:
     int memoryLeds_ = 5;
     bool dragging_ = false, locked_ = false, highlighted_ = false, selected_ = false, large_ = false;
     QPoint pressGlobal_, posBeforeDrag_;
+    std::shared_ptr<const QImage> frameImage_; // the picture for frameKeyOf_
+    FrameKey frameKeyOf_{};
 };
 
 } // namespace lw

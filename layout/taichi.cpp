@@ -3,6 +3,7 @@
 #include "core/appglobals.h"
 #include "core/devicecatalog.h"
 #include "core/lightproject.h"
+#include "core/previewbuffer.h"
 
 #include <QDebug>
 #include <QHash>
@@ -160,6 +161,14 @@ void RingMap::set_led_rgb(int red, int green, int blue, int i, int row) {
     if (row != row_ || i < 0 || i >= layout_.ledCount) return;
     led(row_, i) = Rgb{red, green, blue};
     if (i == layout_.ledCount - 1) update();
+}
+
+bool RingMap::showPreview(int row, const uint32_t* rgb, int count, bool repaint) {
+    if (row != row_) return false;
+    Rgb* shown = colours_.data() + size_t(row_) * size_t(layout_.ledCount);
+    const bool changed = takePreviewColours(shown, rgb, std::min(count, layout_.ledCount), [](int) {});
+    if (changed && repaint) update();
+    return changed;
 }
 
 void RingMap::set_all_led() {

@@ -54,6 +54,12 @@ public:
     // `led` lies within the map; repaints after the map's last LED.
     void set_led_rgb(int red, int green, int blue, int led, int row);
 
+    // The live preview of the map's row (nothing for another row): LEDs 0..count-1 (of the
+    // map) take the packed colours. The map repaints once if one of them changed (unless
+    // repaint is false: a map off the screen is painted when it comes into view); returns
+    // whether one did.
+    bool showPreview(int row, const uint32_t* rgb, int count, bool repaint = true);
+
     // Select-all: every LED of the map's row takes the brush colour; sendnewblock and
     // send_comput_rgb are emitted for each LED in order; edit_pending is set.
     void set_all_led();

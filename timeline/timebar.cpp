@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPaintEvent>
 
+#include <QScreen>
+
 #include <algorithm>
 #include <optional>
 
@@ -17,7 +19,6 @@ constexpr int STRIP_HEIGHT = ROW_HEIGHT * MAX_ROWS;
 const QColor TRACK(40, 40, 40);
 const QColor SEPARATOR(100, 100, 100);
 const QColor MOTION_MARK(255, 255, 255, 125);
-constexpr qint64 DISPLAY_FRAME_MS = 16; // the preview reaches the canvas at most this often
 constexpr int DURATION_W = 32, DURATION_H = 14; // the length tag of a block being resized
 
 QLabel* makeLabel(QWidget* parent, const char* style, int w, int h) {
@@ -155,8 +156,9 @@ void TimeBar::showLed(int row, int id, int, int, int, int) {
 
 void TimeBar::previewDue() {
     if (previewTimer_.isActive()) return;
-    const qint64 since = lastPreview_.isValid() ? lastPreview_.elapsed() : DISPLAY_FRAME_MS;
-    previewTimer_.start(int(std::max<qint64>(0, DISPLAY_FRAME_MS - since)));
+    const QScreen* shown = screen();
+    previewTimer_.start(
+        previewDrainDelayMs(lastPreview_.isValid() ? lastPreview_.elapsed() : -1, shown ? shown->refreshRate() : 0));
 }
 
 void TimeBar::drainPreview() {

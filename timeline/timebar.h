@@ -15,8 +15,9 @@
 // threads).
 //
 // The live preview: the senders publish the newest colours of each row into the playback
-// driver's preview buffer; TimeBar takes the changed rows at most once per display frame
-// (16 ms) and hands each to the canvas with send_preview.
+// driver's preview buffer; TimeBar takes the changed rows at most once per refresh of the
+// screen and per frame of the show (previewDrainDelayMs) and hands each to the canvas with
+// send_preview.
 //
 // A block drag is completed here: on release TimeBar emits frameselectionmove(x) and moves
 // the selected blocks itself (TimelineEditor::moveSelected).
@@ -126,7 +127,7 @@ private:
     void showDuration(int x, int width, int row);
     void paintRow(QPainter& p, int row, int left, int right);
     void previewDue();   // a sender published colours (queued from its thread)
-    void drainPreview(); // at most once per display frame
+    void drainPreview(); // paced by previewDrainDelayMs
 
     lw::LightProject& project_;
     lw::TimelineEditor editor_;

@@ -1,10 +1,11 @@
 // The live preview at full speed: the whole virtual rig (16 boxes x 5 ports, 12-LED fans,
 // two blocks a row with Motion on) played by the editor's own clock, playback driver and
-// senders, with every row's preview shown on the layout canvas (painted offscreen). Prints
-// the share of one core used by all threads, the reports the rig took, frames skipped,
-// calls dropped, the preview notifications and the canvas repaints.
-// Run offscreen (QT_QPA_PLATFORM=offscreen). Arguments: [seconds] ["hidden": the canvas is
-// not shown, so the figure leaves out painting the maps].
+// senders. The same run plays it, from the start of the show each time, in turns with the preview shown
+// (every row's colours on the layout canvas, painted offscreen) and without it (the canvas hidden and cut
+// from the preview), and prints the share of one core used by all threads in each, and their ratio. Also: the
+// CPU used while nothing plays (canvas shown), the reports the rig took, frames skipped, calls dropped, rows
+// published, preview drains and map repaints. Run offscreen (QT_QPA_PLATFORM=offscreen). Arguments: [seconds
+// of each turn, 8: one pass of the show] [turns of each kind, 2].
 #include "bench/benchutil.h"
 #include "devices/deviceregistry.h"
 #include "devices/discovery.h"
@@ -32,7 +33,8 @@ using namespace lw;
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 8; // one pass of the show
+    const int turns = argc > 2 ? std::max(1, atoi(argv[2])) : 2;
 
     std::vector<VirtualBoxSpec> specs;
     for (int n = 0; n < 16; ++n)
@@ -89,37 +91,87 @@ int main(int argc, char** argv) {
     lwbench::PaintCounter paints;
     for (int r = 0; r < rows; ++r)
         if (QWidget* m = canvas.container(r)->map()) m->installEventFilter(&paints);
-    const bool shown = !(argc > 2 && QByteArray(argv[2]) == "hidden");
-    if (shown) scroll.show();
+    scroll.show();
     app.processEvents();
 
-    long reports0 = 0;
-    for (int n = 0; n < 16; ++n)
-        reports0 += vr->stats(n < 8 ? 1 : 4, n).reports;
-    const long skipped0 = registry.framesSkipped.load();
-    const double cpu0 = lwbench::cpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    timeline.pushstart();
-    QEventLoop loop;
-    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
-    timeline.pushstop();
-    const double cpu = lwbench::cpuSeconds() - cpu0;
-    const double elapsed = wall.nsecsElapsed() / 1e9;
-    long reports = -reports0, dropped = 0;
-    for (int n = 0; n < 16; ++n)
-        reports += vr->stats(n < 8 ? 1 : 4, n).reports;
+    auto wait = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    // Nothing plays: nothing should run.
+    wait(500);
+    {
+        const double cpu0 = lwbench::cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        wait(2000);
+        std::printf("idle, canvas shown, nothing playing: %.2f %% of one core\n",
+                    100.0 * (lwbench::cpuSeconds() - cpu0) / (wall.nsecsElapsed() / 1e9));
+    }
+
+    PreviewBuffer& preview = timeline.playback()->preview();
+    struct Figures {
+        double cpu = 0, elapsed = 0;
+        long reports = 0, skipped = 0, published = 0, drains = 0, paints = 0;
+    } with, without;
+    auto reportsTaken = [&] {
+        long n = 0;
+        for (int b = 0; b < 16; ++b)
+            n += vr->stats(b < 8 ? 1 : 4, b).reports;
+        return n;
+    };
+    for (int turn = 0; turn < 2 * turns; ++turn) {
+        const bool shown = turn % 2 == 1;
+        Figures& f = shown ? with : without;
+        if (shown) {
+            QObject::connect(&timeline, &TimeBar::send_preview, &canvas, &DeviceCanvas::showPreview,
+                             Qt::UniqueConnection);
+            scroll.show();
+        } else {
+            QObject::disconnect(&timeline, &TimeBar::send_preview, &canvas, &DeviceCanvas::showPreview);
+            scroll.hide();
+        }
+        // Every turn plays the same frames from the start of the show.
+        timeline.editor().set_line_pos(TIMELINE_ORIGIN_X);
+        timeline.pushstart();
+        wait(300); // the senders under way
+        const long reports0 = reportsTaken(), skipped0 = registry.framesSkipped.load();
+        const long published0 = preview.publishes(), drains0 = preview.notifications(),
+                   paints0 = paints.paints;
+        const double cpu0 = lwbench::cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        wait(seconds * 1000);
+        f.cpu += lwbench::cpuSeconds() - cpu0;
+        f.elapsed += wall.nsecsElapsed() / 1e9;
+        f.reports += reportsTaken() - reports0;
+        f.skipped += registry.framesSkipped.load() - skipped0;
+        f.published += preview.publishes() - published0;
+        f.drains += preview.notifications() - drains0;
+        f.paints += paints.paints - paints0;
+        timeline.pushstop();
+    }
+    long dropped = 0;
     for (int i = 0; i < cmd_compute::SENDERS; ++i)
         if (sendcmdthread* s = timeline.playback()->sender(i)) dropped += s->droppedCalls();
-    std::printf("live preview, %d rows of 12-LED fans on 16 virtual boxes, Motion on, %d s, canvas %s\n", rows,
-                seconds, shown ? "shown (1200 x 800)" : "hidden");
-    std::printf("reports taken %ld (%.0f/s), frames skipped %ld, calls dropped %ld\n", reports, reports / elapsed,
-                registry.framesSkipped.load() - skipped0, dropped);
-    std::printf("preview notifications %ld (%.0f/s), LED map repaints %ld (%.0f/s)\n",
-                timeline.playback()->preview().notifications(), timeline.playback()->preview().notifications() / elapsed,
-                paints.paints, paints.paints / elapsed);
-    std::printf("CPU %.3f s in %.2f s = %.1f %% of one core (all threads)\n", cpu, elapsed, 100.0 * cpu / elapsed);
+
+    std::printf(
+        "live preview, %d rows of 12-LED fans on 16 virtual boxes, Motion on, %d turns of %d s each way\n",
+        rows, turns, seconds);
+    for (const Figures* f : {&without, &with}) {
+        const double t = f->elapsed;
+        std::printf(
+            "%s: reports %.0f/s, frames skipped %ld, rows published %.0f/s (%.1f a row), drains %.1f/s, "
+            "map repaints %.0f/s\n",
+            f == &with ? "preview shown  " : "without preview", f->reports / t, f->skipped, f->published / t,
+            f->published / t / rows, f->drains / t, f->paints / t);
+    }
+    std::printf("calls dropped %ld\n", dropped);
+    const double cpuWith = 100.0 * with.cpu / with.elapsed,
+                 cpuWithout = 100.0 * without.cpu / without.elapsed;
+    std::printf("CPU without the preview %.2f %% of one core, with the preview shown %.2f %%: ratio %.2f\n",
+                cpuWithout, cpuWith, cpuWith / cpuWithout);
     // One map painted on its own, offscreen, as a repaint during playback paints it.
     if (QWidget* m = canvas.container(0)->map()) {
         QImage target(m->size(), QImage::Format_ARGB32_Premultiplied);
