@@ -24,6 +24,8 @@
 #include "timeline/timelineeditor.h"
 #include "timeline/transforms.h"
 
+#include "platform/doorbell.h"
+
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
@@ -125,7 +127,7 @@ private:
     void endGesture();
     void showDuration(int x, int width, int row);
     void paintRow(QPainter& p, int row, int left, int right);
-    void previewDue();   // a sender published colours (queued from its thread)
+    void previewDue();   // a sender published colours (it rang previewBell_)
     void drainPreview(); // at most once per display frame
 
     lw::LightProject& project_;
@@ -142,6 +144,7 @@ private:
     int dragX_ = 0;
 
     QTimer previewTimer_;
+    lw::Doorbell previewBell_; // rung by the senders' threads, answered here: nothing allocated there
     QElapsedTimer lastPreview_;
     std::vector<uint32_t> previewRgb_;
 

@@ -9,18 +9,6 @@
 
 using namespace lw;
 
-namespace {
-// Counts the queued calls that reach one object.
-class CallCounter : public QObject {
-public:
-    int calls = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::MetaCall) ++calls;
-        return false;
-    }
-};
-} // namespace
-
 class TestCmdCompute : public QObject {
     Q_OBJECT
     std::unique_ptr<LightProject> p;
@@ -229,19 +217,19 @@ private slots:
         QFETCH(int, family);
         QFETCH(int, box);
         QFETCH(int, sender);
-        CallCounter counters[cmd_compute::SENDERS];
+        long ran[cmd_compute::SENDERS];
         for (int i = 0; i < cmd_compute::SENDERS; ++i)
-            cmd->sender(i)->installEventFilter(&counters[i]);
+            ran[i] = cmd->sender(i)->queuedCallsRun();
         cmd->set_block_led(10, 20, 30, 4, 2, box, 1, 7, family);
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(); // the sender's doorbell is answered
         for (int i = 0; i < cmd_compute::SENDERS; ++i)
-            QCOMPARE(counters[i].calls, i == sender ? 1 : 0);
+            QCOMPARE(cmd->sender(i)->queuedCallsRun() - ran[i], i == sender ? 1L : 0L);
         QCOMPARE(p->ledColour(box, 1, 2, 4), packRgb(10, 20, 30));
         QCOMPARE(cmd->rowState(7).family.load(), family);
         // A refused LED is neither stored nor previewed.
         cmd->set_block_led(10, 20, 30, 500, 2, box, 1, 7, family);
         QCoreApplication::processEvents();
-        QCOMPARE(counters[sender].calls, 1);
+        QCOMPARE(cmd->sender(sender)->queuedCallsRun() - ran[sender], 1L);
     }
 
     void stepsAtTheLineFromTheModel() {
