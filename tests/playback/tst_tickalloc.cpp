@@ -248,15 +248,22 @@ private slots:
         QVERIFY(w.timeBar()->editor().isPlaying());
         QTRY_VERIFY(playback->framesPlayed() >= 5); // the run has begun
         const long reports0 = reportsTaken(*rig);
+        long wakes0[BOXES];
+        for (int box = 0; box < BOXES; ++box)
+            wakes0[box] = playback->sender(box)->wakes();
         const long from = playback->framesPlayed();
         armed = true;
         QTRY_VERIFY_WITH_TIMEOUT(playback->framesPlayed() >= from + FRAMES, 3 * FRAMES * FRAME_MS);
         armed = false;
         const long played = playback->framesPlayed() - from;
         const long reports = reportsTaken(*rig) - reports0;
-        long wakes = 0; // each sender of a box with frames, once a step or less
-        for (int i = 0; i < cmd_compute::SENDERS; ++i)
-            wakes += playback->sender(i)->wakes();
+        // Each box's sender was woken, at most once a step however many of its ports had a
+        // frame (one more for the step under way when the count was taken).
+        for (int box = 0; box < BOXES; ++box) {
+            const long wakes = playback->sender(box)->wakes() - wakes0[box];
+            QVERIFY2(wakes > 0 && wakes <= played + 1,
+                     qPrintable(QStringLiteral("box %1: %2 wakes in %3 frames").arg(box).arg(wakes).arg(played)));
+        }
         QTest::mouseClick(w.playButton(), Qt::LeftButton);
         QVERIFY(!w.timeBar()->editor().isPlaying());
 
@@ -270,7 +277,6 @@ private slots:
                                 .arg(mallocCalls.load())
                                 .arg(played)
                                 .arg(firstAllocation())));
-        QVERIFY2(wakes >= played, "the senders were woken through their doorbells");
     }
 };
 
