@@ -1,10 +1,11 @@
 #pragma once
 // One command sender per box (index 0..19; 16 is the keyboard, 17 the memory modules).
-// Each lives on a thread of its own and receives the playback engine's frame signals,
-// queued; it acts only when the box argument equals its index.
+// Each lives on a thread of its own and receives the playback engine's frame calls through
+// its call ring and doorbell (below); it acts only when the box argument equals its index.
 //
 // Threads:
-//  * The frame slots run on the sender's thread, one call at a time. They alone touch the
+//  * The frame slots run on the sender's thread, one call at a time, when its doorbell is
+//    answered (or directly, for a sender living on the caller's thread). They alone touch the
 //    ramp state (output levels, steps, ramp blocks) and the report buffers below, which are
 //    allocated with the object: a frame call allocates nothing.
 //  * Select commands and discovery probes are called directly on the GUI thread. They build
