@@ -269,6 +269,15 @@ MainWindow::~MainWindow() {
     // The player reads the play clock, which the timeline owns: it goes first.
     delete player_;
     player_ = nullptr;
+    // The loader and the project worker are deleted on their own threads when those end.
+    // Their connections to this window and its views are cut here, while the window is
+    // whole: otherwise each worker's destructor tears them down from its thread and reads
+    // the window's meta-object there, ordered after the wait below only by locks inside Qt
+    // that the race checker cannot see.
+    songLoader_->disconnect(); // everything it sends: this window, the loading view
+    data_->disconnect();
+    disconnect(this, nullptr, songLoader_, nullptr);
+    disconnect(this, nullptr, data_, nullptr);
     songLoader_->cancel();
     songThread_.quit();
     songThread_.wait();

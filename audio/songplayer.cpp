@@ -1,6 +1,7 @@
 #include "audio/songplayer.h"
 
 #include "audio/serverlatency.h"
+#include "core/latch.h"
 
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <time.h>
 
 namespace lw {
@@ -24,6 +26,8 @@ constexpr int AUDIO_BUFFER_MS = 200;
 // The longest wait for the sound server's timing; a slower answer is not used.
 constexpr int SERVER_TIMEOUT_MS = 40;
 constexpr int BYTES_PER_FRAME = SONG_CHANNELS * 2;
+// The longest the window's close waits for the sound output to end.
+constexpr int OUTPUT_END_WAIT_MS = 2000;
 
 qint64 monotonicNs() {
     timespec t{};
@@ -74,12 +78,16 @@ public:
     }
 
     Q_INVOKABLE void begin() { timer_.start(); }
-    Q_INVOKABLE void finish() {
+    // The last call: ends the output and deletes this object on its own thread, then opens
+    // the latch the player waits on.
+    Q_INVOKABLE void finishAndOpen(void* latch) {
         timer_.stop();
         stopAudio();
         delete audio_;
         audio_ = nullptr;
         server_.disconnect();
+        delete this;
+        static_cast<Latch*>(latch)->open();
     }
 
     Q_INVOKABLE void check() {
@@ -209,18 +217,28 @@ private:
 };
 
 SongPlayer::SongPlayer(ClockSource clock, QObject* parent) : QObject(parent), clock_(std::move(clock)) {
-    thread_.setObjectName(QStringLiteral("audio"));
+    thread_ = std::make_unique<QThread>();
+    thread_->setObjectName(QStringLiteral("audio"));
     output_ = new SongOutput(*this);
-    output_->moveToThread(&thread_);
-    thread_.start(QThread::HighPriority);
+    output_->moveToThread(thread_.get());
+    thread_->start(QThread::HighPriority);
     QMetaObject::invokeMethod(output_, "begin", Qt::QueuedConnection);
 }
 
 SongPlayer::~SongPlayer() {
-    QMetaObject::invokeMethod(output_, "finish", Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-    delete output_;
+    // The output ends on its own thread; the wait is bounded, so that a sound server that
+    // hangs cannot hang the window's close. When the bound runs out the thread and what it
+    // holds are left to the process's end rather than deleted under it.
+    auto done = std::make_shared<Latch>();
+    QMetaObject::invokeMethod(output_, "finishAndOpen", Qt::QueuedConnection, Q_ARG(void*, done.get()));
+    if (!done->waitFor(OUTPUT_END_WAIT_MS)) {
+        qWarning() << "SongPlayer: the sound output did not end within" << OUTPUT_END_WAIT_MS << "ms; left running";
+        thread_.release();
+        new std::shared_ptr<Latch>(done); // the output opens it whenever it ends
+        return;
+    }
+    thread_->quit();
+    thread_->wait();
 }
 
 SongPlayer::Request SongPlayer::takeRequest() {

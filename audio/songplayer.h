@@ -31,6 +31,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace lw {
@@ -76,8 +77,8 @@ private:
     Request takeRequest();
     void post();
 
-    QThread thread_;
-    SongOutput* output_ = nullptr; // on thread_
+    std::unique_ptr<QThread> thread_; // released, not deleted, when the output will not end
+    SongOutput* output_ = nullptr;     // on thread_, deletes itself there
     std::mutex requestLock_;
     Request request_;
     Stats stats_;
