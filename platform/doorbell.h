@@ -8,9 +8,10 @@
 //
 // Threads: ring() from any thread. rung() is emitted on the doorbell's own thread. The
 // pending flag is taken with acquire-release on both sides: what a thread did before it rang
-// happens before what the woken thread does after rung() (ThreadSanitizer sees the flag; it
-// cannot see the eventfd). Create the doorbell on, or move it to, the thread that answers it
-// (as a child of an object that moves, it moves along).
+// happens before what the woken thread does after rung(), also for a ring that found a wake
+// on its way and wrote nothing to the eventfd (ThreadSanitizer sees the flag). Create the
+// doorbell on, or move it to, the thread that answers it (as a child of an object that
+// moves, it moves along).
 #include <QObject>
 
 #include <atomic>
