@@ -6,7 +6,6 @@
 #include "platform/realtime.h"
 
 #include <QDebug>
-#include <QMetaMethod>
 
 #include <algorithm>
 #include <chrono>
@@ -56,8 +55,10 @@ constexpr int RESEND_POLL_MS = 1;
 
 sendcmdthread::sendcmdthread(int index, QObject* parent)
     : QThread(parent), index_(index), project_(&LightProject::instance()),
-      registry_(&DeviceRegistry::instance()), lighting_(&MemoryLighting::instance()) {
+      registry_(&DeviceRegistry::instance()), doorbell_(new Doorbell(this)),
+      lighting_(&MemoryLighting::instance()) {
     std::fill(std::begin(waiting_), std::end(waiting_), -1);
+    connect(doorbell_, &Doorbell::rung, this, &sendcmdthread::answerDoorbell);
 }
 
 // ---- frame calls ------------------------------------------------------------------------
@@ -271,9 +272,9 @@ void sendcmdthread::keepForResend(int family, int slot, int reports, size_t size
     keptFamily_[slot] = family;
     keptReports_[slot] = reports;
     keptSize_[slot] = size;
-    if (!resendPosted_) {
-        resendPosted_ = true;
-        post("runResends()");
+    if (!resendDue_) {
+        resendDue_ = true;
+        doorbell_->ring();
     }
 }
 
@@ -300,7 +301,7 @@ bool sendcmdthread::sendKept(int slot) {
 }
 
 void sendcmdthread::runResends() {
-    resendPosted_ = false;
+    resendDue_ = false;
     if (retired_.load(std::memory_order_acquire)) return;
     if (dropKept_.exchange(false)) std::fill(std::begin(keptFamily_), std::end(keptFamily_), -1);
     bool waiting = false;
@@ -308,8 +309,8 @@ void sendcmdthread::runResends() {
         if (keptFamily_[slot] >= 0 && !sendKept(slot)) waiting = true;
     if (waiting) {
         std::this_thread::sleep_for(std::chrono::milliseconds(RESEND_POLL_MS));
-        resendPosted_ = true;
-        post("runResends()");
+        resendDue_ = true;
+        doorbell_->ring(); // after whatever else waits for the thread
     }
 }
 
@@ -363,13 +364,6 @@ void sendcmdthread::clearQueue() {
     dropKept_.store(true, std::memory_order_relaxed);
 }
 
-// The queued calls of a sender to itself go by the slot's meta-method: the event is then
-// made inside Qt alone, with nothing of ours crossing threads outside the ring's lock.
-void sendcmdthread::post(const char* slot) {
-    const int at = staticMetaObject.indexOfSlot(slot);
-    if (at >= 0) staticMetaObject.method(at).invoke(this, Qt::QueuedConnection);
-}
-
 void sendcmdthread::select(int family, int box, int port, int on) {
     switch (family) {
     case FAMILY_12:
@@ -397,13 +391,15 @@ void sendcmdthread::requestRealtime() {
 }
 
 void sendcmdthread::wake() {
-    static const int at = staticMetaObject.indexOfSlot("runQueued()");
-    if (!wakePending_.exchange(true, std::memory_order_acq_rel))
-        staticMetaObject.method(at).invoke(this, Qt::QueuedConnection);
+    doorbell_->ring();
+}
+
+void sendcmdthread::answerDoorbell() {
+    runQueued();
+    if (resendDue_) runResends();
 }
 
 void sendcmdthread::runQueued() {
-    wakePending_.store(false, std::memory_order_release);
     for (;;) {
         int count = 0;
         {

@@ -1,10 +1,11 @@
 #pragma once
 // One command sender per box (index 0..19; 16 is the keyboard, 17 the memory modules).
-// Each lives on a thread of its own and receives the playback engine's frame signals,
-// queued; it acts only when the box argument equals its index.
+// Each lives on a thread of its own and receives the playback engine's frame calls through
+// its call ring and doorbell (below); it acts only when the box argument equals its index.
 //
 // Threads:
-//  * The frame slots run on the sender's thread, one call at a time. They alone touch the
+//  * The frame slots run on the sender's thread, one call at a time, when its doorbell is
+//    answered (or directly, for a sender living on the caller's thread). They alone touch the
 //    ramp state (output levels, steps, ramp blocks) and the report buffers below, which are
 //    allocated with the object: a frame call allocates nothing.
 //  * Select commands and discovery probes are called directly on the GUI thread. They build
@@ -23,6 +24,7 @@
 #include "devices/reports.h"
 #include "core/lightproject.h"
 #include "core/previewbuffer.h"
+#include "platform/doorbell.h"
 
 #include <QThread>
 
@@ -64,9 +66,10 @@ public:
     Q_INVOKABLE void select(int family, int box, int port, int on);
 
     // Frame calls handed over by the playback thread (and the previews of the GUI thread) in
-    // bulk: queue() stores one call in a ring allocated with the sender, and wake() asks the
-    // sender's thread to run what is queued, once however many calls arrived since the last
-    // run. Calls run in the order queued. A sender that falls behind sends only the newest
+    // bulk: queue() stores one call in a ring allocated with the sender, and wake() rings the
+    // sender's doorbell, which wakes its thread to run what is queued, once however many calls
+    // arrived since the last run. Neither allocates nor posts an event. Calls run in the
+    // order queued. A sender that falls behind sends only the newest
     // state of each port: a call for a port that still has one waiting takes that call's
     // place (the stale one is dropped and counted). queue() is false only when the ring is
     // full of calls for distinct ports, which the call's slot and port make impossible for
@@ -81,6 +84,8 @@ public:
     // Runs one call now (on the sender's thread).
     void runCall(const FrameCall& call);
     void wake();
+    // How many times the sender's thread was woken to run queued calls (or resends).
+    long wakes() const { return doorbell_->wakes(); }
     // Forgets every call of the show still waiting (and any frame waiting for its box to be
     // free): the playback stopped. Direct calls stay. Any thread.
     void clearQueue();
@@ -115,8 +120,8 @@ public:
 public slots:
     // Runs every queued frame call (the sender's thread).
     void runQueued();
-    // Sends the frames that found their box busy, as far as the box is free now; asks to be
-    // run again while one still waits (the sender's thread).
+    // Sends the frames that found their box busy, as far as the box is free now; rings the
+    // doorbell to be run again while one still waits (the sender's thread).
     void runResends();
     // Opens the lw::Latch given (core/latch.h): the owner queues it last and waits for it
     // before ending the sender's thread, so that ThreadSanitizer sees the thread's work
@@ -173,8 +178,9 @@ private:
     // The call ring: written by the playback thread (and the GUI thread's previews), drained
     // by the sender's thread, under queueMutex_ (held only to copy calls in or out).
     // waiting_[key] is where the call of a slot and port waits in the ring (-1: none).
-    // wakePending_ is set by the producer that posts the wake-up and cleared by the consumer
-    // before it drains.
+    // The doorbell (a child, on the sender's thread) is rung by the producer after it queued
+    // and cleared by the sender's thread before it drains (platform/doorbell.h), so a call
+    // queued after a drain began wakes the thread again.
     static constexpr int KEY_PORTS = 8;
     static constexpr int KEYS = 8 * KEY_PORTS;
     static int keyOf(const FrameCall& call); // -1: a call that is never merged
@@ -183,7 +189,8 @@ private:
     int queueHead_ = 0, queueSize_ = 0;
     int waiting_[KEYS];
     FrameCall drained_[QUEUE_CAPACITY] = {}; // the sender's thread only
-    std::atomic<bool> wakePending_{false};
+    lw::Doorbell* doorbell_;
+    void answerDoorbell(); // the sender's thread: queued calls, then resends due
     std::atomic<long> dropped_{0};
     std::atomic<long> stale_{0};
     std::atomic<long> queued_{0};
@@ -195,14 +202,13 @@ private:
     // port's newest frame waits here, whole, until the box is free or a newer call for the
     // port replaces it. The sender's thread only; clearQueue() asks it to drop them.
     void keepForResend(int family, int port, int reports, size_t size);
-    void post(const char* slot);
     bool sendKept(int slot);
     static constexpr int KEYBOARD_SLOT = lw::PORTS_PER_BOX; // the keyboard's slot below
     uint8_t kept_[lw::PORTS_PER_BOX + 1][lw::API_TRANSFER] = {};
     int keptFamily_[lw::PORTS_PER_BOX + 1] = {-1, -1, -1, -1, -1, -1}; // -1: nothing kept
     int keptReports_[lw::PORTS_PER_BOX + 1] = {};
     size_t keptSize_[lw::PORTS_PER_BOX + 1] = {};
-    bool resendPosted_ = false;
+    bool resendDue_ = false; // runResends runs at the doorbell's next answer
     std::atomic<bool> dropKept_{false};
 
     // The direct colours of each port, written by showDirect (any thread) and copied out by

@@ -30,8 +30,9 @@
 //  * sent, idle, inBlock: playback thread only.
 //
 // The block tables are read under the row's read lock (LightProject::readRow) for the whole
-// walk of a row. receive_frame allocates nothing of its own; posting a queued signal
-// allocates inside Qt.
+// walk of a row. Nothing on the tick path allocates: receive_frame stores each call in its
+// sender's call ring and rings the sender's doorbell once per step (sendcmdthread::wake),
+// which posts no event.
 #include "core/lightproject.h"
 #include "playback/playclock.h"
 #include "core/previewbuffer.h"

@@ -63,8 +63,8 @@ TimeBar::TimeBar(LightProject& project, QWidget* parent)
     previewRgb_.resize(MAX_LEDS);
     previewTimer_.setSingleShot(true);
     connect(&previewTimer_, &QTimer::timeout, this, &TimeBar::drainPreview);
-    playback_->preview().setNotify(
-        [this] { QMetaObject::invokeMethod(this, &TimeBar::previewDue, Qt::QueuedConnection); });
+    connect(&previewBell_, &Doorbell::rung, this, &TimeBar::previewDue);
+    playback_->preview().setNotify([this] { previewBell_.ring(); });
     connect(this, &TimeBar::send_save_undo_list, &editor_, &TimelineEditor::set_undo_list);
 
     connect(&editor_, &TimelineEditor::send_id, this, &TimeBar::send_id);

@@ -25,6 +25,8 @@
 #include "timeline/timelineeditor.h"
 #include "timeline/transforms.h"
 
+#include "platform/doorbell.h"
+
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
@@ -126,7 +128,7 @@ private:
     void endGesture();
     void showDuration(int x, int width, int row);
     void paintRow(QPainter& p, int row, int left, int right);
-    void previewDue();   // a sender published colours (queued from its thread)
+    void previewDue();   // a sender published colours (it rang previewBell_)
     void drainPreview(); // paced by previewDrainDelayMs
 
     lw::LightProject& project_;
@@ -143,6 +145,7 @@ private:
     int dragX_ = 0;
 
     QTimer previewTimer_;
+    lw::Doorbell previewBell_; // rung by the senders' threads, answered here: nothing allocated there
     QElapsedTimer lastPreview_;
     std::vector<uint32_t> previewRgb_;
 

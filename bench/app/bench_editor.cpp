@@ -1,8 +1,8 @@
 // The editor as a user meets it: time from the start of the process to the first painted
-// window, resident memory after start, and opening a large show (rows x blocks, every LED
-// coloured) until its rows are shown on the timeline, beside the bare file read of the same
-// file, with the resident memory after it. Then the timeline with that show: a repaint of
-// everything visible at each zoom, a zoom step from 1 to 8 with the wheel, and a block
+// window, resident memory after start, the processor time it uses while idle, and opening a
+// large show (rows x blocks, every LED coloured) until its rows are shown on the timeline,
+// beside the bare file read of the same file, with the resident memory after it. Then the
+// timeline with that show: a repaint of everything visible at each zoom, a zoom step from 1 to 8 with the wheel, and a block
 // inserted at the start of a full row (pushing the others).
 // Run offscreen (QT_QPA_PLATFORM=offscreen) or under xvfb-run.
 // Arguments: [rows] [blocks] [screenshot folder: the timeline at zoom 1 and 8 is saved there].
@@ -63,6 +63,16 @@ int main(int argc, char* argv[]) {
     std::printf("first painted window: %lld ms after the process started\n", paint.at);
     app.processEvents();
     std::printf("resident after start (set-up page, empty project): %.1f MB\n", residentKiB() / 1024.0);
+    {
+        // Nothing plays: the window and every worker thread (the clock, the twenty senders)
+        // only wait, and use no processor time.
+        const double cpu0 = lwbench::cpuSeconds();
+        QEventLoop idle;
+        QTimer::singleShot(2000, &idle, &QEventLoop::quit);
+        idle.exec();
+        std::printf("idle CPU over 2 s (nothing plays, all threads): %.2f %% of one core\n",
+                    100.0 * (lwbench::cpuSeconds() - cpu0) / 2.0);
+    }
 
     // A configuration of `rows` 12-LED fans, then a generated show saved to a file.
     lw::CanvasBox boxes[lw::MAX_CONTROLLER_BOXES];

@@ -10,7 +10,6 @@
 using namespace lw;
 
 namespace {
-// Counts the queued calls that reach one object.
 // What the network output was handed: the last colours per row and how many calls.
 class RecordingOutput : public NetworkOutput {
 public:
@@ -21,15 +20,6 @@ public:
     }
     int calls = 0, lastRow = -1;
     std::vector<uint32_t> last;
-};
-
-class CallCounter : public QObject {
-public:
-    int calls = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::MetaCall) ++calls;
-        return false;
-    }
 };
 } // namespace
 
@@ -241,19 +231,19 @@ private slots:
         QFETCH(int, family);
         QFETCH(int, box);
         QFETCH(int, sender);
-        CallCounter counters[cmd_compute::SENDERS];
+        long ran[cmd_compute::SENDERS];
         for (int i = 0; i < cmd_compute::SENDERS; ++i)
-            cmd->sender(i)->installEventFilter(&counters[i]);
+            ran[i] = cmd->sender(i)->queuedCallsRun();
         cmd->set_block_led(10, 20, 30, 4, 2, box, 1, 7, family);
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(); // the sender's doorbell is answered
         for (int i = 0; i < cmd_compute::SENDERS; ++i)
-            QCOMPARE(counters[i].calls, i == sender ? 1 : 0);
+            QCOMPARE(cmd->sender(i)->queuedCallsRun() - ran[i], i == sender ? 1L : 0L);
         QCOMPARE(p->ledColour(box, 1, 2, 4), packRgb(10, 20, 30));
         QCOMPARE(cmd->rowState(7).family.load(), family);
         // A refused LED is neither stored nor previewed.
         cmd->set_block_led(10, 20, 30, 500, 2, box, 1, 7, family);
         QCoreApplication::processEvents();
-        QCOMPARE(counters[sender].calls, 1);
+        QCOMPARE(cmd->sender(sender)->queuedCallsRun() - ran[sender], 1L);
     }
 
     // A network controller's row: every frame hands the block's own colours under the line
@@ -276,9 +266,8 @@ private slots:
         RecordingOutput out;
         cmd->setNetworkOutput(&out);
         Spies spies(cmd.get());
-        CallCounter counters[cmd_compute::SENDERS];
-        for (int i = 0; i < cmd_compute::SENDERS; ++i)
-            cmd->sender(i)->installEventFilter(&counters[i]);
+        long queued[cmd_compute::SENDERS];
+        for (int i = 0; i < cmd_compute::SENDERS; ++i) queued[i] = cmd->sender(i)->callsQueued();
 
         struct Step {
             int x;
@@ -307,7 +296,7 @@ private slots:
         }
         QCoreApplication::processEvents();
         QCOMPARE(spies.total(), 0);
-        for (const CallCounter& c : counters) QCOMPARE(c.calls, 0);
+        for (int i = 0; i < cmd_compute::SENDERS; ++i) QCOMPARE(cmd->sender(i)->callsQueued(), queued[i]);
         cmd->setNetworkOutput(nullptr);
         cmd->receive_frame(12);
         QCOMPARE(out.calls, calls);
