@@ -176,6 +176,7 @@ void ClientCore::fail(Conn* c, const QString& why) {
     const bool wasReady = c->state == State::Ready;
     qWarning().noquote() << "sdk client:" << c->endpoint.host + ":" + QString::number(c->endpoint.port) << "-" << why
                          << "- trying again in" << c->backoff << "s";
+    owner_->failures_.fetch_add(1, std::memory_order_relaxed);
     QTcpSocket* s = c->socket;
     c->socket = nullptr;
     s->disconnect(this);

@@ -75,6 +75,8 @@ public:
     long updatesSent() const { return sent_.load(std::memory_order_relaxed); }
     long updatesDropped() const { return dropped_.load(std::memory_order_relaxed); }
     long connects() const { return connects_.load(std::memory_order_relaxed); }
+    // Connections given up (each logged before it counts), across all servers.
+    long failures() const { return failures_.load(std::memory_order_relaxed); }
 
 signals:
     // A server's list was read anew, or a server was lost (the client's thread).
@@ -99,7 +101,7 @@ private:
     std::mutex slotMutex_;
     std::vector<ServerState> servers_; // sized by start(), before the thread runs
     std::atomic<bool> wakePending_{false};
-    std::atomic<long> sent_{0}, dropped_{0}, connects_{0};
+    std::atomic<long> sent_{0}, dropped_{0}, connects_{0}, failures_{0};
 };
 
 } // namespace lw::sdk

@@ -245,12 +245,12 @@ private slots:
         SdkClient client;
         client.start({Endpoint{QStringLiteral("127.0.0.1"), fake.server.serverPort()}});
         QTRY_COMPARE_WITH_TIMEOUT(fake.connections, 1, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(fake.client->state() != QAbstractSocket::ConnectedState, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(client.failures(), 1L, 5000); // logged on the client's thread
         QVERIFY(!client.ready(0));
         // Tried again after the back-off (1 s); the fault repeats, so the next wait is 2 s.
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("sdk client: .* trying again in 2 s"));
         QTRY_COMPARE_WITH_TIMEOUT(fake.connections, 2, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(fake.client->state() != QAbstractSocket::ConnectedState, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(client.failures(), 2L, 5000);
     }
 };
 

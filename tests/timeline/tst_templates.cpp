@@ -606,17 +606,10 @@ private slots:
         ed->setPlayback(&playback);
         use(FAN12);
         playback.assign_row(FAN12.box, FAN12.port, 0, FAN12.family);
-        struct Counter : QObject {
-            int calls = 0;
-            bool eventFilter(QObject*, QEvent* e) override {
-                if (e->type() == QEvent::MetaCall) ++calls;
-                return false;
-            }
-        } counter;
-        playback.sender(FAN12.box)->installEventFilter(&counter);
+        const long ran = playback.sender(FAN12.box)->queuedCallsRun();
         QCOMPARE(run(TemplateKind::Wave), 13);
         QCoreApplication::processEvents();
-        QCOMPARE(counter.calls, 1);
+        QCOMPARE(playback.sender(FAN12.box)->queuedCallsRun() - ran, 1L);
         // What the box showed reaches the canvas through the preview buffer: the last block.
         uint32_t shown[lw::MAX_LEDS] = {};
         int count = 0;
