@@ -298,11 +298,10 @@ Offer waitForOffer() {
             s.ready.notify_all();
         });
         // Joined when the application object goes (its post routines run first thing in its
-        // destructor, before Qt's own D-Bus clean-up), or when it is about to quit.
-        if (QCoreApplication* app = QCoreApplication::instance()) {
-            qAddPostRoutine(joinHelperAtExit);
-            QObject::connect(app, &QCoreApplication::aboutToQuit, app, joinHelperAtExit, Qt::DirectConnection);
-        }
+        // destructor, before Qt's own D-Bus clean-up). Not through a connection to its
+        // aboutToQuit: made here, on the asking thread, and called on the main thread, the
+        // slot object would cross threads ordered only by Qt's own locks.
+        if (QCoreApplication::instance()) qAddPostRoutine(joinHelperAtExit);
     }
     if (!slot.ready.wait_for(lock, std::chrono::milliseconds(REALTIME_BUS_WAIT_MS),
                              [&] { return slot.done; })) {
