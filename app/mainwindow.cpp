@@ -305,7 +305,7 @@ MainWindow::~MainWindow() {
     songThread_.wait();
     data_->cancelOpen(opensAsked_); // an open still reading ends at once
     dataThread_.quit();
-    dataThread_.wait();
+    dataThread_.waitGone(); // its cipher state is freed before the program's own clean-up
 }
 
 void MainWindow::init_view() {

@@ -7,6 +7,7 @@
 #include "project/dataprocessing.h"
 #include "app/startup.h"
 #include "app/windowrules.h"
+#include "platform/joinedthread.h"
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -193,7 +194,7 @@ private:
     QString loadedLanguageFile_;
 
     lw::DataProcessing* data_ = nullptr;
-    QThread dataThread_;
+    lw::JoinedThread dataThread_;
     quint64 opensAsked_ = 0;     // opens sent to the project worker, counted from 1
     quint64 opensCancelled_ = 0; // every open up to this one was cancelled
 

@@ -30,7 +30,7 @@ cmd_compute::cmd_compute(LightProject& project, SenderThreads threads, QObject* 
         sendcmdthread* s = senders_[i];
         s->setProject(&project_); // before its thread starts, which then sees it
         if (threads == SenderThreads::Own) {
-            threads_[i] = std::make_unique<QThread>();
+            threads_[i] = std::make_unique<lw::JoinedThread>();
             threads_[i]->setObjectName(QStringLiteral("sender %1").arg(i));
             s->moveToThread(threads_[i].get());
             threads_[i]->start(QThread::InheritPriority);
@@ -72,7 +72,7 @@ cmd_compute::~cmd_compute() {
                 continue; // nor can its sender
             }
             threads_[i]->quit();
-            threads_[i]->wait();
+            threads_[i]->waitGone(); // also its system thread: the program may end next
         }
         delete senders_[i]; // its thread has ended, so no event of it is running
     }

@@ -37,6 +37,7 @@
 #include "playback/playclock.h"
 #include "core/previewbuffer.h"
 #include "playback/rowwalk.h"
+#include "platform/joinedthread.h"
 
 #include <QObject>
 
@@ -234,5 +235,5 @@ private:
     std::atomic<int> netLeds_[lw::MAX_NETWORK_ROWS] = {};
     std::atomic<lw::NetworkOutput*> network_{nullptr};
     sendcmdthread* senders_[SENDERS] = {};
-    std::unique_ptr<QThread> threads_[SENDERS];
+    std::unique_ptr<lw::JoinedThread> threads_[SENDERS];
 };

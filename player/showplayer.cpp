@@ -30,14 +30,14 @@ ShowPlayer::ShowPlayer(QObject* parent) : QObject(parent) {
     LightProject& project = LightProject::instance();
 
     playback_ = new cmd_compute(project);
-    playbackThread_ = new QThread(this);
+    playbackThread_ = new JoinedThread(this);
     playbackThread_->setObjectName(QStringLiteral("playback"));
     playback_->moveToThread(playbackThread_);
     playbackThread_->start();
     QMetaObject::invokeMethod(playback_, "requestRealtime", Qt::QueuedConnection);
 
     data_ = new DataProcessing(project);
-    dataThread_ = new QThread(this);
+    dataThread_ = new JoinedThread(this);
     dataThread_->setObjectName(QStringLiteral("project"));
     data_->moveToThread(dataThread_);
     connect(this, &ShowPlayer::openRequested, data_, &DataProcessing::slot_openScript);
@@ -52,14 +52,19 @@ ShowPlayer::~ShowPlayer() {
     // released player gave them back already).
     if (state_ == State::Playing) stopRun();
     if (state_ != State::Released) releaseMemoryModules();
-    if (discovery_) discovery_->wait();
+    if (discovery_) {
+        discovery_->wait(); // its queued discoveryEnded never runs now
+        delete discovery_;
+        discovery_ = nullptr;
+    }
     data_->cancelOpen(~quint64(0)); // an open still reading ends at once
+    // Each thread is waited for until it is gone: the program ends right after this.
     dataThread_->quit();
-    dataThread_->wait();
+    dataThread_->waitGone();
     delete data_;
     playback_->haltClockAndWait();
     playbackThread_->quit();
-    playbackThread_->wait();
+    playbackThread_->waitGone();
     delete playback_; // its thread has ended; it stops the senders' threads
 }
 

@@ -20,6 +20,7 @@
 //    locks guard the handles. Its end reaches the main thread as a queued call, and the
 //    main thread waits for the thread before starting another or going away.
 #include "core/setupplan.h"
+#include "platform/joinedthread.h"
 
 #include <QObject>
 #include <QString>
@@ -111,9 +112,9 @@ private:
     void releaseMemoryModules();
 
     cmd_compute* playback_ = nullptr;
-    QThread* playbackThread_ = nullptr;
+    JoinedThread* playbackThread_ = nullptr;
     DataProcessing* data_ = nullptr;
-    QThread* dataThread_ = nullptr;
+    JoinedThread* dataThread_ = nullptr;
 
     QVector<RowPlan> rows_;
     int memoryModules_ = 0; // found by the set-up
