@@ -1,5 +1,7 @@
 #include "sdk/sdkclient.h"
 
+#include "platform/doorbell.h"
+
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -45,7 +47,8 @@ bool parseEndpoints(const QString& spec, QVector<Endpoint>* out, QString* error)
 class ClientCore : public QObject {
     Q_OBJECT
 public:
-    ClientCore(SdkClient* owner, const QVector<Endpoint>& servers) : owner_(owner) {
+    ClientCore(SdkClient* owner, const QVector<Endpoint>& servers) : owner_(owner), bell_(new Doorbell(this)) {
+        connect(bell_, &Doorbell::rung, this, &ClientCore::flush);
         for (int i = 0; i < servers.size(); ++i) {
             auto c = std::make_unique<Conn>();
             c->index = i;
@@ -54,6 +57,8 @@ public:
         }
     }
     std::atomic<bool> shutDown{false};
+    // Any thread: wakes the client's thread to send what changed (once however many rings).
+    void ring() { bell_->ring(); }
 
 public slots:
     void begin();
@@ -89,6 +94,7 @@ private:
     void send(Conn* c, int index, const Colour* rgb, int n);
 
     SdkClient* owner_;
+    Doorbell* bell_; // a child: it moves to the client's thread along with the core
     std::vector<std::unique_ptr<Conn>> conns_;
     QTimer* keepAliveTimer_ = nullptr;
     QElapsedTimer clock_;
@@ -310,7 +316,6 @@ void ClientCore::send(Conn* c, int index, const Colour* rgb, int n) {
 }
 
 void ClientCore::flush() {
-    owner_->wakePending_.store(false, std::memory_order_release);
     for (auto& conn : conns_) {
         Conn* c = conn.get();
         if (c->state != State::Ready) continue;
@@ -414,8 +419,7 @@ bool SdkClient::setColours(int server, int index, const Colour* rgb, int n) {
         std::copy(rgb, rgb + count, slot.colours.begin());
         slot.dirty = true;
     }
-    if (!wakePending_.exchange(true, std::memory_order_acq_rel))
-        QMetaObject::invokeMethod(core_, "flush", Qt::QueuedConnection);
+    core_->ring(); // no event posted, nothing allocated
     return true;
 }
 

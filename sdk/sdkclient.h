@@ -13,7 +13,7 @@
 //    start() and ended by stop() or the destructor.
 //  * setColours() is called by the feeding thread (playback): it copies the colours into
 //    the controller's slot, allocated when the list was read, under slotMutex_, and wakes
-//    the client's thread once however many calls come (wakePending_). A slot whose colours
+//    the client's thread through its doorbell, once however many calls come. A slot whose colours
 //    did not change is not sent again until the keep-alive (once a second).
 //  * controllers() and the counters may be read from any thread (listMutex_, atomics).
 //  * The client sends only what it needs: versions, name, list requests, LED updates.
@@ -100,7 +100,6 @@ private:
     mutable std::mutex listMutex_;
     std::mutex slotMutex_;
     std::vector<ServerState> servers_; // sized by start(), before the thread runs
-    std::atomic<bool> wakePending_{false};
     std::atomic<long> sent_{0}, dropped_{0}, connects_{0}, failures_{0};
 };
 
