@@ -239,9 +239,16 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     settings_->setLanguage(language_);
     chnage_language(language_);
 
-    const bool confirmed = QSettings(lw::appPaths().boxIniPath, QSettings::IniFormat).value(lw::BOX_STATUS_KEY).toBool();
+    QSettings boxIni(lw::appPaths().boxIniPath, QSettings::IniFormat);
+    const bool confirmed = boxIni.value(lw::BOX_STATUS_KEY).toBool();
+    // The network controllers confirmed last time get their rows now, before their servers
+    // answer (the client finds them again by name and location when they do).
+    if (confirmed && !lw::readSdkServers(lw::appPaths().fanIniPath).isEmpty() &&
+        controllerView_->networkDevices().isEmpty())
+        controllerView_->setNetworkDevices(lw::readStoredNetworkDevices(boxIni));
     controllerView_->raise();
-    if (confirmed && controllerView_->setup().shownCount() > 0) controllerView_->setting_complete();
+    if (confirmed && (controllerView_->setup().shownCount() > 0 || !controllerView_->networkDevices().isEmpty()))
+        controllerView_->setting_complete();
 }
 
 void MainWindow::showSetupPage() {

@@ -57,16 +57,52 @@ QVector<RowPlan> planRows(const QVector<int>& memoryLeds, const CanvasBox boxes[
                        << "ports";
             continue;
         }
-        add({DEVICE_MEMORY, MEMORY_BOX, i, FAMILY_MEMORY, memoryLeds[i]});
+        add({DEVICE_MEMORY, MEMORY_BOX, i, FAMILY_MEMORY, memoryLeds[i], {}, {}});
     }
     for (int code : CANVAS_CODE_ORDER)
         for (int b = 0; b < MAX_CONTROLLER_BOXES; ++b) {
             if (!boxes[b].enabled) continue;
             for (int p = 0; p < PORTS_PER_BOX; ++p)
-                if (boxes[b].codes[p] == code) add({code, b, p, boxes[b].boxtype, ledCount(code)});
+                if (boxes[b].codes[p] == code) add({code, b, p, boxes[b].boxtype, ledCount(code), {}, {}});
         }
-    if (keyboard) add({DEVICE_KEYBOARD, KEYBOARD_BOX, 0, FAMILY_KEYBOARD, ledCount(DEVICE_KEYBOARD)});
+    if (keyboard) add({DEVICE_KEYBOARD, KEYBOARD_BOX, 0, FAMILY_KEYBOARD, ledCount(DEVICE_KEYBOARD), {}, {}});
     return rows;
+}
+
+namespace {
+const char* const NETWORK_ARRAY = "NetworkDevices";
+constexpr int MAX_STORED_TEXT = 256; // a server's names are short; a longer one is not ours
+} // namespace
+
+void writeStoredNetworkDevices(QSettings& ini, const QVector<NetworkDevice>& devices) {
+    ini.remove(QLatin1String(NETWORK_ARRAY));
+    ini.beginWriteArray(QLatin1String(NETWORK_ARRAY), int(devices.size()));
+    for (int i = 0; i < devices.size(); ++i) {
+        ini.setArrayIndex(i);
+        ini.setValue(QStringLiteral("name"), devices[i].name);
+        ini.setValue(QStringLiteral("location"), devices[i].location);
+        ini.setValue(QStringLiteral("leds"), devices[i].leds);
+    }
+    ini.endArray();
+}
+
+QVector<NetworkDevice> readStoredNetworkDevices(QSettings& ini) {
+    QVector<NetworkDevice> out;
+    const int n = ini.beginReadArray(QLatin1String(NETWORK_ARRAY));
+    for (int i = 0; i < n && out.size() < MAX_NETWORK_ROWS; ++i) {
+        ini.setArrayIndex(i);
+        NetworkDevice d;
+        d.name = ini.value(QStringLiteral("name")).toString();
+        d.location = ini.value(QStringLiteral("location")).toString();
+        d.leds = readIniInt(ini, QStringLiteral("leds"), 1, MAX_LEDS, 0);
+        if (d.name.isEmpty() || d.name.size() > MAX_STORED_TEXT || d.location.size() > MAX_STORED_TEXT || d.leds == 0) {
+            qWarning().noquote() << "set-up: stored network controller" << i << "is not usable; left out";
+            continue;
+        }
+        out.append(d);
+    }
+    ini.endArray();
+    return out;
 }
 
 void appendNetworkRows(QVector<RowPlan>& rows, const QVector<NetworkDevice>& devices) {

@@ -62,6 +62,13 @@ struct NetworkDevice {
     }
 };
 
+// The network controllers of the confirmed set-up, kept in the settings file (an array
+// "NetworkDevices" of name, location and leds) so that a start with a confirmed set-up
+// builds their rows before their servers answer. Reading takes at most MAX_NETWORK_ROWS
+// entries and drops those without a name or with an LED count outside 1..MAX_LEDS.
+void writeStoredNetworkDevices(QSettings& ini, const QVector<NetworkDevice>& devices);
+QVector<NetworkDevice> readStoredNetworkDevices(QSettings& ini);
+
 // Appends one row per network controller, on the ports of the network boxes in turn (box
 // NETWORK_BOX port 0 first). At most MAX_NETWORK_ROWS of them and never past MAX_ROWS;
 // the rest get no row (a log line). A controller of more than MAX_LEDS LEDs gets a row of

@@ -955,6 +955,8 @@ void Controller_view::setting_complete() {
     case SetupOutcome::Complete:
         break;
     }
+    // The network controllers confirmed with it: a later start builds their rows at once.
+    writeStoredNetworkDevices(ini, networkDevices());
     pairWarning_->hide();
     LightProject::instance().deviceCount = counters.rows;
     emit controller_close();

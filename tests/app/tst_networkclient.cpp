@@ -102,6 +102,23 @@ private slots:
         // The same colours frame after frame went out once (plus a keep-alive a second).
         QVERIFY2(serverLines().count(expected) <= 2, qPrintable(QString::number(serverLines().count(expected))));
     }
+
+    // The set-up confirmed above: the next start builds the network rows at once, before the
+    // server's list can have reached the window, and they play once the list is read.
+    void aConfirmedSetUpHasItsNetworkRowsAtStart() {
+        MainWindow w;
+        QVERIFY(!w.controllerView()->isVisible());
+        const int n = w.canvas()->rowCount();
+        QVERIFY(n >= 2);
+        {
+            const auto d = LightProject::instance().readDevices();
+            QCOMPARE(d[n - 2].remoteName, QString("Strip 1"));
+            QCOMPARE(d[n - 1].Product, int(FAMILY_NETWORK));
+            QCOMPARE(d[n - 1].remoteName, QString("Strip 2"));
+            QCOMPARE(d[n - 1].remoteLocation, QString("helper 1"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(w.networkLighting()->feed().target(n - 1), qMakePair(0, 1), 5000);
+    }
 };
 
 QTEST_MAIN(TestNetworkClient)

@@ -209,6 +209,36 @@ private slots:
         QVERIFY(s.box(4).enabled);
     }
 
+    // The confirmed network controllers go back and forth through the settings file; what
+    // a hand-edited file holds beyond their bounds is left out with a line, the rest kept.
+    void storedNetworkDevices() {
+        const QVector<NetworkDevice> confirmed{{"Strip 1", "helper 0", 12}, {"Card", "", MAX_LEDS}};
+        {
+            QSettings ini(iniPath(), QSettings::IniFormat);
+            writeStoredNetworkDevices(ini, {{"old", "gone", 5}, {"old 2", "gone", 5}, {"old 3", "gone", 5}});
+            writeStoredNetworkDevices(ini, confirmed); // replaces the whole list
+        }
+        {
+            QSettings ini(iniPath(), QSettings::IniFormat);
+            QCOMPARE(readStoredNetworkDevices(ini), confirmed);
+            ini.beginWriteArray("NetworkDevices");
+            ini.setArrayIndex(2);
+            ini.setValue("name", "too many LEDs");
+            ini.setValue("leds", MAX_LEDS + 1);
+            ini.setArrayIndex(3);
+            ini.setValue("name", "");
+            ini.setValue("leds", 4);
+            ini.setArrayIndex(4);
+            ini.setValue("name", "Fan");
+            ini.setValue("leds", 8);
+            ini.endArray();
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stored network controller 2 is not usable"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stored network controller 3 is not usable"));
+        QSettings ini(iniPath(), QSettings::IniFormat);
+        QCOMPARE(readStoredNetworkDevices(ini), (QVector<NetworkDevice>{confirmed[0], confirmed[1], {"Fan", "", 8}}));
+    }
+
     void repeatedNumber_data() {
         QTest::addColumn<QList<int>>("families");
         QTest::addColumn<bool>("repeated");
