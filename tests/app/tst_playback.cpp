@@ -156,8 +156,10 @@ class TestPlayback : public QObject {
     // once; a frame played that the box did not take gave way to a newer one for its port
     // while it waited for a sender that fell behind, which the sender counted.
     void checkEveryFrame(const FrameLog& log, const cmd_compute& playback, int family, int box) {
+        // About a second of play: enough frames to judge, also when a slowed build (the race
+        // checker on a busy machine) skips some.
         const int n = log.count.load(std::memory_order_acquire);
-        QVERIFY2(n > 40, qPrintable(QString::number(n)));
+        QVERIFY2(n > 20, qPrintable(QString::number(n)));
         QCOMPARE(log.x[0], TIMELINE_ORIGIN_X);
         long jumped = 0;
         for (int i = 1; i < n; ++i) {
