@@ -57,15 +57,15 @@ QVector<RowPlan> planRows(const QVector<int>& memoryLeds, const CanvasBox boxes[
                        << "ports";
             continue;
         }
-        add({DEVICE_MEMORY, MEMORY_BOX, i, FAMILY_MEMORY, memoryLeds[i], {}, {}});
+        add({DEVICE_MEMORY, MEMORY_BOX, i, FAMILY_MEMORY, memoryLeds[i]});
     }
     for (int code : CANVAS_CODE_ORDER)
         for (int b = 0; b < MAX_CONTROLLER_BOXES; ++b) {
             if (!boxes[b].enabled) continue;
             for (int p = 0; p < PORTS_PER_BOX; ++p)
-                if (boxes[b].codes[p] == code) add({code, b, p, boxes[b].boxtype, ledCount(code), {}, {}});
+                if (boxes[b].codes[p] == code) add({code, b, p, boxes[b].boxtype, ledCount(code)});
         }
-    if (keyboard) add({DEVICE_KEYBOARD, KEYBOARD_BOX, 0, FAMILY_KEYBOARD, ledCount(DEVICE_KEYBOARD), {}, {}});
+    if (keyboard) add({DEVICE_KEYBOARD, KEYBOARD_BOX, 0, FAMILY_KEYBOARD, ledCount(DEVICE_KEYBOARD)});
     return rows;
 }
 

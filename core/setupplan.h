@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVector>
 
+#include <utility>
+
 class QSettings;
 
 namespace lw {
@@ -45,6 +47,10 @@ struct CanvasBox {
 
 // One device row to build: its identity and where it hangs.
 struct RowPlan {
+    RowPlan() = default;
+    RowPlan(int code, int box, int port, int family, int leds, QString name = {}, QString location = {})
+        : code(code), box(box), port(port), family(family), leds(leds), name(std::move(name)),
+          location(std::move(location)) {}
     int code = 0;
     int box = 0;
     int port = 0;

@@ -212,7 +212,7 @@ int main(int argc, char* argv[]) {
             {
                 const auto d = project.readDevices();
                 for (int r = 0; r < project.deviceCount.load(); ++r)
-                    rows.append({d[r].DeviceType, d[r].Box, d[r].Device, d[r].Product, d[r].LED_Num, {}, {}});
+                    rows.append({d[r].DeviceType, d[r].Box, d[r].Device, d[r].Product, d[r].LED_Num});
             }
             for (int r = 0; r < rows.size(); ++r) playback->assign_row(rows[r].box, rows[r].port, r, rows[r].family);
         }
