@@ -8,6 +8,7 @@
 #include <QAudioOutput>
 #include <QDebug>
 #include <QIODevice>
+#include <QLoggingCategory>
 #include <QTimer>
 
 #include <algorithm>
@@ -16,6 +17,10 @@
 #include <time.h>
 
 namespace lw {
+
+// Every reading of the song against the clock, while a song sounds (off unless asked for:
+// QT_LOGGING_RULES="lw.audio.sync.debug=true").
+Q_LOGGING_CATEGORY(lcSync, "lw.audio.sync", QtWarningMsg)
 
 namespace {
 
@@ -119,12 +124,19 @@ public:
         qint64 at = 0;
         qint64 heardOut = 0;
         if (!heardOutputFrame(&heardOut, &at)) return; // no reading this time
+        // What is heard before the start's (or the jump's) first frame says nothing about it:
+        // the output is still playing what it held before, or nothing.
+        if (heardOut < settleOut_) return;
         const double heard = stream_.songFrameAtOutput(heardOut);
         const qint64 expected = songFrameAt(showTimeNs(clock, at), offsetMs_);
         drift_.add(heard - double(expected));
+        qCDebug(lcSync, "+%.1f ms: written %lld, heard output frame %lld, drift %.2f ms (median %.2f of %d)",
+                (at - startedNs_) / 1e6, (long long)(outBase_ + audio_->processedUSecs() * SONG_RATE / 1000000),
+                (long long)heardOut, (heard - double(expected)) * 1000.0 / SONG_RATE,
+                drift_.median() * 1000.0 / SONG_RATE, drift_.count());
         SongPlayer::Stats& s = player_.stats_;
         s.checks.fetch_add(1, std::memory_order_relaxed);
-        if (drift_.count() < DRIFT_MIN_READINGS) return; // just started or jumped
+        if (drift_.count() < (starting_ ? START_READINGS : DRIFT_MIN_READINGS)) return; // just started or jumped
         const double drift = drift_.median();
         const int driftUs = int(std::clamp(drift * 1e6 / SONG_RATE, -2e9, 2e9));
         s.lastDriftUs.store(driftUs, std::memory_order_relaxed);
@@ -132,7 +144,7 @@ public:
         // start that missed by more than the tolerance is put right with one short jump,
         // before the song has been heard for long.
         const bool startMissed = starting_ && std::abs(drift) > SONG_RATE * DRIFT_TOLERANCE_MS / 1000.0;
-        starting_ = false;
+        setStarting(false);
         if (learnLead_) { // heard early: the start was placed too far ahead
             startLeadNs_ = std::clamp<qint64>(startLeadNs_ - qint64(drift * 1e9 / SONG_RATE), 0,
                                               qint64(AUDIO_BUFFER_MS) * 1000000);
@@ -147,7 +159,8 @@ public:
             stream_.jumpTo(std::llround(stream_.position() - drift), true);
             stream_.setRate(1.0);
             drift_.clear();
-            starting_ = startMissed;
+            settleOut_ = stream_.outputFrames();
+            setStarting(startMissed);
             return;
         }
         storeMax(s.worstDriftUs, std::abs(driftUs));
@@ -163,6 +176,8 @@ private:
         const qint64 written = outBase_ + audio_->processedUSecs() * SONG_RATE / 1000000;
         if (server_.connected()) {
             const ServerLatency::Reading r = server_.query(SERVER_TIMEOUT_MS);
+            qCDebug(lcSync, "+%.1f ms: server %s, latency %.1f ms, answered in %.1f ms", (r.askedNs - startedNs_) / 1e6,
+                    r.ok ? "ok" : "no answer", r.latencyUs / 1e3, (r.answeredNs - r.askedNs) / 1e6);
             if (!r.ok || r.answeredNs - r.askedNs > SERVER_TIMEOUT_MS * 1000000 / 2) return false;
             *at = r.askedNs + (r.answeredNs - r.askedNs) / 2;
             *frame = written - r.latencyUs * SONG_RATE / 1000000;
@@ -207,19 +222,40 @@ private:
     void startAudio(const ShowClockReading& clock) {
         if (!openOutput()) return;
         if (!server_.connected()) server_.connect(SERVER_TIMEOUT_MS); // once more, briefly
-        stream_.jumpTo(songFrameAt(showTimeNs(clock, monotonicNs() + startLeadNs_), offsetMs_), false);
         stream_.setRate(1.0);
         if (!device_.isOpen()) device_.open(QIODevice::ReadOnly);
-        outBase_ = stream_.outputFrames();
+        outBase_ = settleOut_ = stream_.outputFrames();
+        // The output opens its stream at the server here and pulls its first frames from
+        // this thread's event loop later, so the first frame can still be placed. Besides
+        // the output's own lead, the new stream lies as far from the ear as the server says
+        // it does now: a few milliseconds on a sink that is playing, over a second on one
+        // that has only just started (it plays nothing new until what it prepared is done).
         audio_->start(&device_);
+        startedNs_ = monotonicNs();
+        qint64 serverNs = 0;
+        if (server_.connected()) {
+            const ServerLatency::Reading r = server_.query(SERVER_TIMEOUT_MS);
+            if (r.ok && r.answeredNs - r.askedNs <= SERVER_TIMEOUT_MS * 1000000 / 2) serverNs = r.latencyUs * 1000;
+        }
+        stream_.jumpTo(songFrameAt(showTimeNs(clock, monotonicNs() + startLeadNs_ + serverNs), offsetMs_), false);
+        qCDebug(lcSync, "start: lead %.1f ms, the server's %.1f ms, written %lld", startLeadNs_ / 1e6, serverNs / 1e6,
+                (long long)(audio_->processedUSecs() * SONG_RATE / 1000000));
         drift_.clear();
-        starting_ = true;
+        setStarting(true);
         learnLead_ = true;
         player_.stats_.worstDriftUs.store(0, std::memory_order_relaxed);
         player_.stats_.sounding.store(true, std::memory_order_relaxed);
     }
 
+    // While a start is being judged the song is read often; then at the steady pace.
+    void setStarting(bool on) {
+        starting_ = on;
+        const int interval = on ? START_CHECK_MS : SYNC_CHECK_MS;
+        if (timer_.interval() != interval) timer_.setInterval(interval);
+    }
+
     void stopAudio() {
+        setStarting(false);
         if (audio_ && audio_->state() != QAudio::StoppedState) audio_->stop();
         player_.stats_.sounding.store(false, std::memory_order_relaxed);
     }
@@ -229,7 +265,9 @@ private:
     StreamDevice device_;
     QAudioOutput* audio_ = nullptr;
     QTimer timer_;
+    qint64 startedNs_ = 0;
     qint64 outBase_ = 0; // the stream's output frame count when the output started
+    qint64 settleOut_ = 0; // the first output frame of the last start or jump
     int offsetMs_ = 0;
     DriftFilter drift_;
     bool starting_ = false; // the first readings after a start are still to come
