@@ -29,10 +29,10 @@ namespace {
 // run it dry. Jumps are placed ahead by it, so it adds no lag to the song.
 constexpr int AUDIO_BUFFER_MS = 200;
 // A start is different: the output hands the server a whole buffer at once and the server
-// plays it as soon as it has it, so the first frame is heard a few tens of milliseconds after
-// the start, not a buffer later. This is the first guess; each start then learns from its
-// first readings how late its first frame really was heard.
-constexpr int START_LEAD_MS = 30;
+// plays it as soon as it has it, so the first frame is heard about one of the output's
+// periods (20 ms) after the start, not a buffer later. This is the first guess; each start
+// then learns from its first readings how late its first frame really was heard.
+constexpr int START_LEAD_MS = 20;
 // The longest wait for the sound server's timing; a slower answer is not used.
 constexpr int SERVER_TIMEOUT_MS = 40;
 // The first connection, made when a song comes and nothing plays, may take longer.
@@ -121,6 +121,8 @@ public:
             startAudio(clock);
             return;
         }
+        // A start is not read before the server said its first frame could be heard.
+        if (starting_ && monotonicNs() < quietUntilNs_) return;
         qint64 at = 0;
         qint64 heardOut = 0;
         if (!heardOutputFrame(&heardOut, &at)) return; // no reading this time
@@ -137,6 +139,9 @@ public:
         SongPlayer::Stats& s = player_.stats_;
         s.checks.fetch_add(1, std::memory_order_relaxed);
         if (drift_.count() < (starting_ ? START_READINGS : DRIFT_MIN_READINGS)) return; // just started or jumped
+        if (starting_ && drift_.count() < DRIFT_MIN_READINGS &&
+            drift_.spreadOfLast(START_READINGS) > SONG_RATE * START_AGREE_MS / 1000.0)
+            return; // the first readings disagree: a few more
         const double drift = drift_.median();
         const int driftUs = int(std::clamp(drift * 1e6 / SONG_RATE, -2e9, 2e9));
         s.lastDriftUs.store(driftUs, std::memory_order_relaxed);
@@ -209,8 +214,15 @@ private:
         audio_ = new QAudioOutput(device, format, this);
         audio_->setBufferSize(AUDIO_BUFFER_MS * SONG_RATE / 1000 * BYTES_PER_FRAME);
         connect(audio_, &QAudioOutput::stateChanged, this, [this](QAudio::State state) {
-            if (state == QAudio::IdleState && audio_->error() == QAudio::UnderrunError)
+            if (state == QAudio::IdleState && audio_->error() == QAudio::UnderrunError) {
                 player_.stats_.underruns.fetch_add(1, std::memory_order_relaxed);
+                // The song now sounds late by as long as the output was dry: judged like a
+                // start, from the first frame rendered after it, not a second later.
+                drift_.clear();
+                settleOut_ = stream_.outputFrames();
+                setStarting(true);
+                learnLead_ = false; // a start that ran dry says nothing of the output's lead
+            }
             else if (audio_->error() != QAudio::NoError && audio_->error() != QAudio::UnderrunError)
                 qWarning() << "SongPlayer: the sound output failed:" << audio_->error();
         });
@@ -237,12 +249,16 @@ private:
             const ServerLatency::Reading r = server_.query(SERVER_TIMEOUT_MS);
             if (r.ok && r.answeredNs - r.askedNs <= SERVER_TIMEOUT_MS * 1000000 / 2) serverNs = r.latencyUs * 1000;
         }
-        stream_.jumpTo(songFrameAt(showTimeNs(clock, monotonicNs() + startLeadNs_ + serverNs), offsetMs_), false);
+        // Whichever is later: a sink far behind has not come to the stream's first frame by
+        // the time the output's first frames reach it.
+        stream_.jumpTo(songFrameAt(showTimeNs(clock, monotonicNs() + std::max(startLeadNs_, serverNs)), offsetMs_),
+                       false);
+        quietUntilNs_ = startedNs_ + serverNs;
+        learnLead_ = startLeadNs_ >= serverNs; // what placed it is what the first readings correct
         qCDebug(lcSync, "start: lead %.1f ms, the server's %.1f ms, written %lld", startLeadNs_ / 1e6, serverNs / 1e6,
                 (long long)(audio_->processedUSecs() * SONG_RATE / 1000000));
         drift_.clear();
         setStarting(true);
-        learnLead_ = true;
         player_.stats_.worstDriftUs.store(0, std::memory_order_relaxed);
         player_.stats_.sounding.store(true, std::memory_order_relaxed);
     }
@@ -266,6 +282,7 @@ private:
     QAudioOutput* audio_ = nullptr;
     QTimer timer_;
     qint64 startedNs_ = 0;
+    qint64 quietUntilNs_ = 0; // a start's first frame is not heard before this
     qint64 outBase_ = 0; // the stream's output frame count when the output started
     qint64 settleOut_ = 0; // the first output frame of the last start or jump
     int offsetMs_ = 0;
