@@ -3,7 +3,10 @@
 // for a second and a half, as a user looks at the waveform before pressing Play. Then Play
 // (the clock starts from the show's start at that moment), three seconds of play, Stop, and
 // so on for PLAYS (default 4) plays. The sink's monitor is recorded; printed for every Play:
-// the time from Play to the first frame of the song heard at the server.
+// the time from Play to the first frame of the song heard at the server, and for the marks
+// the song carries every 100 ms, how far each of the first second was heard from its due
+// time (the clock's), then the worst of the rest of the play.
+// QT_LOGGING_RULES="lw.audio.sync.debug=true" adds the player's own readings.
 // SETTLE_MS (default 2500) is a wait between the server's start and the song's: a null sink
 // that has just started plays nothing new for about its first two seconds, whoever plays to
 // it (0 shows that).
@@ -161,6 +164,11 @@ int main(int argc, char** argv) {
         }
         std::printf("    marks heard minus due (ms after Play: ms):%s; after the first second the worst %+.1f ms\n",
                     qPrintable(early), worstLater);
+        // Where the recording's own clock around this play stands against its whole run (a
+        // sink that rewinds repeats a stretch in its monitor and moves it).
+        const qint64 frame = (from + qint64(1e9) - base) * lwtest::MonitorRecorder::RATE / 1000000000;
+        std::printf("    the recording's clock here against its whole run: %+.1f ms\n",
+                    (recorder.heardNsNear(frame) - recorder.heardNs(frame)) / 1e6);
     }
     std::printf("(recorded from %.1f ms before the first Play)\n", (playAt.front() - recordStart) / 1e6);
     return 0;
