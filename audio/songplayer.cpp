@@ -8,6 +8,7 @@
 #include <QAudioOutput>
 #include <QDebug>
 #include <QIODevice>
+#include <QLoggingCategory>
 #include <QTimer>
 
 #include <algorithm>
@@ -17,6 +18,10 @@
 
 namespace lw {
 
+// Every reading of the song against the clock, while a song sounds (off unless asked for:
+// QT_LOGGING_RULES="lw.audio.sync.debug=true").
+Q_LOGGING_CATEGORY(lcSync, "lw.audio.sync", QtWarningMsg)
+
 namespace {
 
 // What the audio output holds ahead of the frame being heard: small, so that a jump is
@@ -24,10 +29,10 @@ namespace {
 // run it dry. Jumps are placed ahead by it, so it adds no lag to the song.
 constexpr int AUDIO_BUFFER_MS = 200;
 // A start is different: the output hands the server a whole buffer at once and the server
-// plays it as soon as it has it, so the first frame is heard a few tens of milliseconds after
-// the start, not a buffer later. This is the first guess; each start then learns from its
-// first readings how late its first frame really was heard.
-constexpr int START_LEAD_MS = 30;
+// plays it as soon as it has it, so the first frame is heard about one of the output's
+// periods (20 ms) after the start, not a buffer later. This is the first guess; each start
+// then learns from its first readings how late its first frame really was heard.
+constexpr int START_LEAD_MS = 20;
 // The longest wait for the sound server's timing; a slower answer is not used.
 constexpr int SERVER_TIMEOUT_MS = 40;
 // The first connection, made when a song comes and nothing plays, may take longer.
@@ -116,15 +121,27 @@ public:
             startAudio(clock);
             return;
         }
+        // A start is not read before the server said its first frame could be heard.
+        if (starting_ && monotonicNs() < quietUntilNs_) return;
         qint64 at = 0;
         qint64 heardOut = 0;
         if (!heardOutputFrame(&heardOut, &at)) return; // no reading this time
+        // What is heard before the start's (or the jump's) first frame says nothing about it:
+        // the output is still playing what it held before, or nothing.
+        if (heardOut < settleOut_) return;
         const double heard = stream_.songFrameAtOutput(heardOut);
         const qint64 expected = songFrameAt(showTimeNs(clock, at), offsetMs_);
         drift_.add(heard - double(expected));
+        qCDebug(lcSync, "+%.1f ms: written %lld, heard output frame %lld, drift %.2f ms (median %.2f of %d)",
+                (at - startedNs_) / 1e6, (long long)(outBase_ + audio_->processedUSecs() * SONG_RATE / 1000000),
+                (long long)heardOut, (heard - double(expected)) * 1000.0 / SONG_RATE,
+                drift_.median() * 1000.0 / SONG_RATE, drift_.count());
         SongPlayer::Stats& s = player_.stats_;
         s.checks.fetch_add(1, std::memory_order_relaxed);
-        if (drift_.count() < DRIFT_MIN_READINGS) return; // just started or jumped
+        if (drift_.count() < (starting_ ? START_READINGS : DRIFT_MIN_READINGS)) return; // just started or jumped
+        if (starting_ && drift_.count() < DRIFT_MIN_READINGS &&
+            drift_.spreadOfLast(START_READINGS) > SONG_RATE * START_AGREE_MS / 1000.0)
+            return; // the first readings disagree: a few more
         const double drift = drift_.median();
         const int driftUs = int(std::clamp(drift * 1e6 / SONG_RATE, -2e9, 2e9));
         s.lastDriftUs.store(driftUs, std::memory_order_relaxed);
@@ -132,7 +149,7 @@ public:
         // start that missed by more than the tolerance is put right with one short jump,
         // before the song has been heard for long.
         const bool startMissed = starting_ && std::abs(drift) > SONG_RATE * DRIFT_TOLERANCE_MS / 1000.0;
-        starting_ = false;
+        setStarting(false);
         if (learnLead_) { // heard early: the start was placed too far ahead
             startLeadNs_ = std::clamp<qint64>(startLeadNs_ - qint64(drift * 1e9 / SONG_RATE), 0,
                                               qint64(AUDIO_BUFFER_MS) * 1000000);
@@ -147,7 +164,8 @@ public:
             stream_.jumpTo(std::llround(stream_.position() - drift), true);
             stream_.setRate(1.0);
             drift_.clear();
-            starting_ = startMissed;
+            settleOut_ = stream_.outputFrames();
+            setStarting(startMissed);
             return;
         }
         storeMax(s.worstDriftUs, std::abs(driftUs));
@@ -163,6 +181,8 @@ private:
         const qint64 written = outBase_ + audio_->processedUSecs() * SONG_RATE / 1000000;
         if (server_.connected()) {
             const ServerLatency::Reading r = server_.query(SERVER_TIMEOUT_MS);
+            qCDebug(lcSync, "+%.1f ms: server %s, latency %.1f ms, answered in %.1f ms", (r.askedNs - startedNs_) / 1e6,
+                    r.ok ? "ok" : "no answer", r.latencyUs / 1e3, (r.answeredNs - r.askedNs) / 1e6);
             if (!r.ok || r.answeredNs - r.askedNs > SERVER_TIMEOUT_MS * 1000000 / 2) return false;
             *at = r.askedNs + (r.answeredNs - r.askedNs) / 2;
             *frame = written - r.latencyUs * SONG_RATE / 1000000;
@@ -194,8 +214,15 @@ private:
         audio_ = new QAudioOutput(device, format, this);
         audio_->setBufferSize(AUDIO_BUFFER_MS * SONG_RATE / 1000 * BYTES_PER_FRAME);
         connect(audio_, &QAudioOutput::stateChanged, this, [this](QAudio::State state) {
-            if (state == QAudio::IdleState && audio_->error() == QAudio::UnderrunError)
+            if (state == QAudio::IdleState && audio_->error() == QAudio::UnderrunError) {
                 player_.stats_.underruns.fetch_add(1, std::memory_order_relaxed);
+                // The song now sounds late by as long as the output was dry: judged like a
+                // start, from the first frame rendered after it, not a second later.
+                drift_.clear();
+                settleOut_ = stream_.outputFrames();
+                setStarting(true);
+                learnLead_ = false; // a start that ran dry says nothing of the output's lead
+            }
             else if (audio_->error() != QAudio::NoError && audio_->error() != QAudio::UnderrunError)
                 qWarning() << "SongPlayer: the sound output failed:" << audio_->error();
         });
@@ -207,19 +234,44 @@ private:
     void startAudio(const ShowClockReading& clock) {
         if (!openOutput()) return;
         if (!server_.connected()) server_.connect(SERVER_TIMEOUT_MS); // once more, briefly
-        stream_.jumpTo(songFrameAt(showTimeNs(clock, monotonicNs() + startLeadNs_), offsetMs_), false);
         stream_.setRate(1.0);
         if (!device_.isOpen()) device_.open(QIODevice::ReadOnly);
-        outBase_ = stream_.outputFrames();
+        outBase_ = settleOut_ = stream_.outputFrames();
+        // The output opens its stream at the server here and pulls its first frames from
+        // this thread's event loop later, so the first frame can still be placed. Besides
+        // the output's own lead, the new stream lies as far from the ear as the server says
+        // it does now: a few milliseconds on a sink that is playing, over a second on one
+        // that has only just started (it plays nothing new until what it prepared is done).
         audio_->start(&device_);
+        startedNs_ = monotonicNs();
+        qint64 serverNs = 0;
+        if (server_.connected()) {
+            const ServerLatency::Reading r = server_.query(SERVER_TIMEOUT_MS);
+            if (r.ok && r.answeredNs - r.askedNs <= SERVER_TIMEOUT_MS * 1000000 / 2) serverNs = r.latencyUs * 1000;
+        }
+        // Whichever is later: a sink far behind has not come to the stream's first frame by
+        // the time the output's first frames reach it.
+        stream_.jumpTo(songFrameAt(showTimeNs(clock, monotonicNs() + std::max(startLeadNs_, serverNs)), offsetMs_),
+                       false);
+        quietUntilNs_ = startedNs_ + serverNs;
+        learnLead_ = startLeadNs_ >= serverNs; // what placed it is what the first readings correct
+        qCDebug(lcSync, "start: lead %.1f ms, the server's %.1f ms, written %lld", startLeadNs_ / 1e6, serverNs / 1e6,
+                (long long)(audio_->processedUSecs() * SONG_RATE / 1000000));
         drift_.clear();
-        starting_ = true;
-        learnLead_ = true;
+        setStarting(true);
         player_.stats_.worstDriftUs.store(0, std::memory_order_relaxed);
         player_.stats_.sounding.store(true, std::memory_order_relaxed);
     }
 
+    // While a start is being judged the song is read often; then at the steady pace.
+    void setStarting(bool on) {
+        starting_ = on;
+        const int interval = on ? START_CHECK_MS : SYNC_CHECK_MS;
+        if (timer_.interval() != interval) timer_.setInterval(interval);
+    }
+
     void stopAudio() {
+        setStarting(false);
         if (audio_ && audio_->state() != QAudio::StoppedState) audio_->stop();
         player_.stats_.sounding.store(false, std::memory_order_relaxed);
     }
@@ -229,7 +281,10 @@ private:
     StreamDevice device_;
     QAudioOutput* audio_ = nullptr;
     QTimer timer_;
+    qint64 startedNs_ = 0;
+    qint64 quietUntilNs_ = 0; // a start's first frame is not heard before this
     qint64 outBase_ = 0; // the stream's output frame count when the output started
+    qint64 settleOut_ = 0; // the first output frame of the last start or jump
     int offsetMs_ = 0;
     DriftFilter drift_;
     bool starting_ = false; // the first readings after a start are still to come

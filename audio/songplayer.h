@@ -7,7 +7,9 @@
 // Every SYNC_CHECK_MS the song frame being heard is compared with the clock; the median of
 // the last second's readings (DriftFilter) is what decideSync acts on: left alone within
 // DRIFT_TOLERANCE_MS, worked off by resampling a little, jumped only when far off. A start
-// that missed is put right by one short jump once the first readings are in.
+// places its first frame where the sound server says the new stream will be heard; a start
+// that still missed is read every START_CHECK_MS from its first heard frame and put right
+// by one short jump. Readings of frames from before a start or a jump are not used.
 //
 // Output goes through Qt Multimedia's QAudioOutput in pull mode, from a QIODevice that
 // renders our own decoded buffer (SongStream): which song frame each output frame carried

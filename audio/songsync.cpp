@@ -54,6 +54,18 @@ void DriftFilter::add(double drift) {
     count_ = std::min(count_ + 1, DRIFT_WINDOW);
 }
 
+double DriftFilter::spreadOfLast(int n) const {
+    n = std::min(n, count_);
+    if (n <= 0) return 0;
+    double lo = 0, hi = 0;
+    for (int k = 1; k <= n; ++k) {
+        const double v = readings_[size_t((next_ - k + DRIFT_WINDOW) % DRIFT_WINDOW)];
+        lo = k == 1 ? v : std::min(lo, v);
+        hi = k == 1 ? v : std::max(hi, v);
+    }
+    return hi - lo;
+}
+
 double DriftFilter::median() const {
     if (count_ == 0) return 0;
     std::array<double, DRIFT_WINDOW> sorted = readings_;

@@ -35,6 +35,14 @@ constexpr int CORRECTION_MS = 2000;      // a drift is worked off over about thi
 constexpr int CROSSFADE_FRAMES = SONG_RATE * 5 / 1000; // 5 ms
 constexpr int DRIFT_WINDOW = 10;         // readings smoothed together: the last second
 constexpr int DRIFT_MIN_READINGS = 5;    // readings needed before anything is decided
+// Right after a start (and after the jump that puts a missed start right) the song is
+// compared this often, from the first frame of it that is heard, and the start is judged on
+// the median of START_READINGS readings that agree within START_AGREE_MS (a busy server
+// answers unevenly; then it waits for DRIFT_MIN_READINGS): a missed start is put right a
+// few tens of milliseconds after its first frame is heard rather than a second later.
+constexpr int START_CHECK_MS = 10;
+constexpr int START_READINGS = 3;
+constexpr int START_AGREE_MS = 4;
 
 // Where the show's clock stands: a run that started at startX, its frame 0 due at originNs
 // (CLOCK_MONOTONIC). Not running: the show is stopped.
@@ -72,6 +80,8 @@ public:
     void clear() { count_ = next_ = 0; }
     void add(double drift);
     int count() const { return count_; }
+    // How far apart the last n readings lie (the largest less the smallest; 0 without any).
+    double spreadOfLast(int n) const;
     double median() const; // 0 without readings
 private:
     std::array<double, DRIFT_WINDOW> readings_{};

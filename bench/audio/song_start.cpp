@@ -3,7 +3,10 @@
 // for a second and a half, as a user looks at the waveform before pressing Play. Then Play
 // (the clock starts from the show's start at that moment), three seconds of play, Stop, and
 // so on for PLAYS (default 4) plays. The sink's monitor is recorded; printed for every Play:
-// the time from Play to the first frame of the song heard at the server.
+// the time from Play to the first frame of the song heard at the server, and for the marks
+// the song carries every 100 ms, how far each of the first second was heard from its due
+// time (the clock's), then the worst of the rest of the play.
+// QT_LOGGING_RULES="lw.audio.sync.debug=true" adds the player's own readings.
 // SETTLE_MS (default 2500) is a wait between the server's start and the song's: a null sink
 // that has just started plays nothing new for about its first two seconds, whoever plays to
 // it (0 shows that).
@@ -49,6 +52,35 @@ private:
     ShowClockReading c_;
 };
 
+constexpr int MARK_MS = 100;
+constexpr qint64 MARK_FRAMES = SONG_RATE * MARK_MS / 1000;
+constexpr int16_t TONE_LEVEL = 12000, MARK_LEVEL = 30000;
+
+// How far the marks heard within [from, to) lie from when the clock, started at from
+// from the show's start, said they are due: (ms after from, heard minus due in ms).
+std::vector<std::pair<double, double>> markErrors(const lwtest::MonitorRecorder& recorder, qint64 from, qint64 to) {
+    std::vector<std::pair<double, double>> errors;
+    const std::vector<int16_t>& s = recorder.samples();
+    const qint64 base = recorder.heardNs(0);
+    const qint64 first = std::max<qint64>(0, (from - base) * lwtest::MonitorRecorder::RATE / 1000000000);
+    for (size_t k = size_t(first); k < s.size(); ++k) {
+        const qint64 at = recorder.heardNsNear(qint64(k));
+        if (at >= to) break;
+        if (s[k] < MARK_LEVEL - 4000 || (k > 0 && s[k - 1] >= MARK_LEVEL - 4000)) continue;
+        size_t end = k;
+        while (end < s.size() && s[end] >= MARK_LEVEL - 4000) ++end;
+        const int ms = int(std::lround(double(end - k) * 1000 / lwtest::MonitorRecorder::RATE));
+        if (ms < 1 || ms > 10) continue; // cut by a jump's crossfade
+        // The mark k' with k' % 10 == ms - 1 nearest to where the clock stands.
+        const double nominal = double(at - from) / 1e6 / MARK_MS;
+        const double turn = std::round((nominal - (ms - 1)) / 10.0);
+        const double mark = turn * 10 + (ms - 1);
+        errors.emplace_back((at - from) / 1e6, (at - from) / 1e6 - mark * MARK_MS);
+        k = end;
+    }
+    return errors;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -63,11 +95,16 @@ int main(int argc, char** argv) {
     }
     QThread::msleep(settleMs);
     // A steady tone from the first frame on: the first loud frame heard is the first heard.
+    // Every MARK_MS a louder mark, as long as says which (1 + k % 10 ms for the k-th), tells
+    // which song frame is heard when.
     auto song = std::make_shared<Song>();
     song->pcm.resize(size_t(SONG_MAX_SAMPLES) * SONG_CHANNELS);
-    for (qint64 f = 0; f < SONG_MAX_SAMPLES; ++f)
+    for (qint64 f = 0; f < SONG_MAX_SAMPLES; ++f) {
+        const qint64 k = f / MARK_FRAMES, into = f % MARK_FRAMES;
+        const bool mark = into < (1 + k % 10) * SONG_RATE / 1000;
         song->pcm[size_t(f) * 2] = song->pcm[size_t(f) * 2 + 1] =
-            (f / 24) % 2 ? 16000 : -16000; // 1 kHz square
+            mark ? MARK_LEVEL : (f / 24) % 2 ? TONE_LEVEL : -TONE_LEVEL; // 1 kHz square
+    }
 
     lwtest::MonitorRecorder recorder(plays * 5 + 5);
     if (!recorder.start()) {
@@ -116,6 +153,22 @@ int main(int argc, char** argv) {
             continue;
         }
         std::printf("  play %zu%s: %.1f ms\n", i + 1, i == 0 ? " (the first)" : "", (heard - from) / 1e6);
+        // Heard minus due for the marks of the first second, then the worst of the rest.
+        QString early;
+        double worstLater = 0;
+        for (const auto& [at, error] : markErrors(recorder, from, std::min(to, from + qint64(3e9)))) {
+            if (at < 1000)
+                early += QString::asprintf(" %.0f:%+.1f", at, error);
+            else if (std::abs(error) > std::abs(worstLater))
+                worstLater = error;
+        }
+        std::printf("    marks heard minus due (ms after Play: ms):%s; after the first second the worst %+.1f ms\n",
+                    qPrintable(early), worstLater);
+        // Where the recording's own clock around this play stands against its whole run (a
+        // sink that rewinds repeats a stretch in its monitor and moves it).
+        const qint64 frame = (from + qint64(1e9) - base) * lwtest::MonitorRecorder::RATE / 1000000000;
+        std::printf("    the recording's clock here against its whole run: %+.1f ms\n",
+                    (recorder.heardNsNear(frame) - recorder.heardNs(frame)) / 1e6);
     }
     std::printf("(recorded from %.1f ms before the first Play)\n", (playAt.front() - recordStart) / 1e6);
     return 0;

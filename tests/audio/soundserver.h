@@ -204,6 +204,18 @@ public:
         return base[base.size() / 2] + i * 1000000000 / RATE;
     }
 
+    // The same from the readings within half a second either side of frame i alone: a
+    // recording that skipped or repeated a stretch (the sink rewinding what it had already
+    // rendered, as it does when a stream starts) is placed right on either side of the skip.
+    qint64 heardNsNear(qint64 i) const {
+        std::vector<qint64> base;
+        for (const auto& r : readings_)
+            if (std::abs(r.first - i) <= RATE / 2) base.push_back(r.second - r.first * 1000000000 / RATE);
+        if (base.empty()) return heardNs(i);
+        std::nth_element(base.begin(), base.begin() + long(base.size() / 2), base.end());
+        return base[base.size() / 2] + i * 1000000000 / RATE;
+    }
+
     // The frames where a click begins: the first frame above threshold after at least
     // quietMs below it.
     std::vector<qint64> clicks(int threshold, int quietMs = 100) const {

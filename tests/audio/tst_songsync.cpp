@@ -196,6 +196,15 @@ private slots:
         f.add(1);
         f.add(3);
         QCOMPARE(f.median(), 2.0);
+        // The spread a start is judged by: of the newest readings only, across the ring's wrap.
+        QCOMPARE(f.spreadOfLast(START_READINGS), 2.0);
+        f.clear();
+        QCOMPARE(f.spreadOfLast(START_READINGS), 0.0);
+        for (int i = 0; i < DRIFT_WINDOW + 1; ++i) f.add(i == 0 ? 900 : i);
+        QCOMPARE(f.spreadOfLast(3), 2.0); // 8, 9, 10 (the wrap went past slot 0)
+        f.add(-40);
+        QCOMPARE(f.spreadOfLast(3), 50.0);
+        QCOMPARE(f.spreadOfLast(DRIFT_WINDOW + 5), 50.0); // no more than it holds: 2 .. 10, -40
     }
 };
 
