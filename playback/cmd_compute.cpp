@@ -248,12 +248,14 @@ void cmd_compute::receive_frame(int x) {
             emitFor(family, box, port, id, on, motion);
         });
     }
-    // One wake-up per sender and step, however many of its ports were decided.
+    // One wake-up per sender and step, however many of its ports were decided; so too for
+    // the network lighting client.
     for (int i = 0; i < SENDERS; ++i)
         if (wakeDue_[i]) {
             wakeDue_[i] = false;
             senders_[i]->wake();
         }
+    if (NetworkOutput* out = network_.load(std::memory_order_acquire)) out->frameDone();
 }
 
 void cmd_compute::playNetworkRow(int row, int box, int port, const RowBlocks& blocks, int x, RowSendState& walk) {

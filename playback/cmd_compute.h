@@ -56,6 +56,8 @@ class NetworkOutput {
 public:
     virtual ~NetworkOutput() = default;
     virtual void rowColours(int row, const uint32_t* rgb, int n) = 0;
+    // After the frame's last row: what the rows handed over may go out now, together.
+    virtual void frameDone() {}
 };
 } // namespace lw
 

@@ -51,7 +51,7 @@ void ClientFeed::rowColours(int row, const uint32_t* rgb, int n) {
     if (row < 0 || row >= MAX_ROWS) return;
     const uint32_t t = targets_[row].load(std::memory_order_relaxed);
     if (t == NONE) return;
-    client_.setColours(int(t >> 16), int(t & 0xFFFF), rgb, n);
+    client_.setColours(int(t >> 16), int(t & 0xFFFF), rgb, n, false); // woken once in frameDone
 }
 
 } // namespace lw

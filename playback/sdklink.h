@@ -30,6 +30,7 @@ public:
     QPair<int, int> target(int row) const;
 
     void rowColours(int row, const uint32_t* rgb, int n) override;
+    void frameDone() override { client_.wake(); }
 
 private:
     static constexpr uint32_t NONE = 0xFFFFFFFFu;

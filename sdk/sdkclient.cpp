@@ -407,7 +407,7 @@ uint32_t SdkClient::version(int server) const {
     return server >= 0 && size_t(server) < servers_.size() ? servers_[size_t(server)].version : 0;
 }
 
-bool SdkClient::setColours(int server, int index, const Colour* rgb, int n) {
+bool SdkClient::setColours(int server, int index, const Colour* rgb, int n, bool wake) {
     {
         std::lock_guard<std::mutex> lock(slotMutex_);
         if (server < 0 || size_t(server) >= servers_.size()) return false;
@@ -419,8 +419,15 @@ bool SdkClient::setColours(int server, int index, const Colour* rgb, int n) {
         std::copy(rgb, rgb + count, slot.colours.begin());
         slot.dirty = true;
     }
-    core_->ring(); // no event posted, nothing allocated
+    if (wake && core_)
+        core_->ring(); // no event posted, nothing allocated
+    else
+        changed_.store(true, std::memory_order_release);
     return true;
+}
+
+void SdkClient::wake() {
+    if (changed_.exchange(false, std::memory_order_acq_rel) && core_) core_->ring();
 }
 
 } // namespace lw::sdk

@@ -69,8 +69,11 @@ public:
 
     // Colours for controller index of server (LEDs past the controller's count are
     // dropped; fewer leave the rest as they were). False when there is no such controller
-    // (yet). Any thread; allocates nothing.
-    bool setColours(int server, int index, const Colour* rgb, int n);
+    // (yet). Any thread; allocates nothing. With wake false the client's thread is not woken
+    // now: a caller that sets several controllers in a row wakes it once with wake().
+    bool setColours(int server, int index, const Colour* rgb, int n, bool wake = true);
+    // Wakes the client's thread when colours changed since its last wake. Any thread.
+    void wake();
 
     long updatesSent() const { return sent_.load(std::memory_order_relaxed); }
     long updatesDropped() const { return dropped_.load(std::memory_order_relaxed); }
@@ -96,6 +99,7 @@ private:
     };
     QString name_;
     std::unique_ptr<QThread> thread_;
+    std::atomic<bool> changed_{false}; // colours changed since the last wake
     ClientCore* core_ = nullptr;
     mutable std::mutex listMutex_;
     std::mutex slotMutex_;
