@@ -17,8 +17,9 @@
 
 namespace lw {
 
+// No Q_OBJECT of its own: it adds no signal or slot, and Qt's own meta-object keeps the
+// race checker out of the reads Qt makes of a thread object when its workers are deleted on it.
 class JoinedThread : public QThread {
-    Q_OBJECT
 public:
     explicit JoinedThread(QObject* parent = nullptr) : QThread(parent) {}
 
