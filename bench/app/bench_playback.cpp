@@ -12,7 +12,13 @@
 // clock's tick to the frame at the box, through the box's sender thread), the clock's count of
 // frames played and skipped, and the share of one core the window thread used meanwhile.
 // Run offscreen (QT_QPA_PLATFORM=offscreen). Arguments: seconds per condition (10); optionally
-// the conditions to run, as their numbers 0-3 in one word ("1" runs only the busy processes).
+// the conditions to run, as their numbers 0-3 in one word ("1" runs only the busy processes);
+// optionally "normal".
+// Scheduling: a desktop grants the playback threads real-time priority through RealtimeKit.
+// Where this machine has none, a stand-in on a private bus grants it the same way (it needs
+// the right to set real-time scheduling), so the playback takes the desktop's path. With
+// "normal" there is no stand-in, and the threads run as on a machine without RealtimeKit.
+// The first line says which.
 #include "core/appglobals.h"
 #include "app/mainwindow.h"
 #include "devices/devicesetup.h"
@@ -22,6 +28,8 @@
 #include "playback/cmd_compute.h"
 #include "core/lightproject.h"
 #include "timeline/timebar.h"
+
+#include "realtimekit_standin.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -121,6 +129,10 @@ int main(int argc, char* argv[]) {
         if (type >= QtWarningMsg) std::fprintf(stderr, "%s\n", qPrintable(msg));
     });
 
+    const bool normal = argc > 3 && QByteArray(argv[3]) == "normal";
+    QString why = QStringLiteral("\"normal\" was asked for");
+    const bool standIn = !normal && lwbench::startRealtimeKitStandIn(&why);
+
     QTemporaryDir dir;
     useAppFilesIn(qEnvironmentVariable("LW_BIN_DIR", QCoreApplication::applicationDirPath() + "/../bin"), dir.path());
     if (!setupDeviceTransport({"Lumaweave", "--virtual-rig"})) return 1;
@@ -175,6 +187,12 @@ int main(int argc, char* argv[]) {
 
     const char* names[] = {"idle", "two busy processes", "a rediscovery every second",
                            "window frozen 500 ms every 2 s"};
+    waitMs(1600); // the threads' requests are answered within the bus's first contact
+    if (standIn)
+        std::printf("scheduling: %d playback threads real-time through RealtimeKit (a stand-in on a private bus)\n",
+                    lwbench::realtimeKitGrants());
+    else
+        std::printf("scheduling: normal priority with short time slices, no RealtimeKit (%s)\n", qPrintable(why));
     std::printf("%d s of play per condition; frames counted where box 1 takes them (%d due)\n", seconds,
                 seconds * 1000 / FRAME_MS);
     std::printf("%-32s %6s %8s %10s %10s %10s %10s %10s %10s %10s %7s %7s %7s\n", "condition", "frames", "share",
