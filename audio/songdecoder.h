@@ -46,7 +46,21 @@ struct SongDecodeControl {
 };
 
 // Decodes path. Returns the song, or nullptr with *error saying why in words for the user
-// (the file is not audio, is damaged, decodes to nothing, was cancelled ...).
+// (the file is not audio, is damaged, decodes to nothing, was cancelled, the decoder is
+// missing ...).
+//
+// The decoder itself, with the media libraries it needs, is a module of its own
+// (SONG_DECODER_FILE), loaded on the first decode, so that the program starts, and stays,
+// without those libraries until a song is loaded. It is looked for in the "audio" folder
+// beside the executable (a build folder; the tests' and benchmarks' ../bin/audio), then in the
+// program's own library folder once installed, and loaded only if nobody but its owner (the
+// user or root) can change it. A module that cannot be loaded is said once in the log, and
+// every decode then fails with a message saying so.
 SongPtr decodeSong(const QString& path, const SongDecodeControl& control, QString* error);
+
+// The module's entry: extern "C" SongDecodeFn lw_song_decoder(), giving its decoder.
+using SongDecodeFn = SongPtr (*)(const QString& path, const SongDecodeControl& control, QString* error);
+constexpr const char* SONG_DECODER_FILE = "lwsongdecoder.so";
+constexpr const char* SONG_DECODER_ENTRY = "lw_song_decoder";
 
 } // namespace lw

@@ -35,6 +35,7 @@ for f in "${expected[@]}"; do [ -s "$prefix/$f" ] || fail "missing from the inst
 [ -z "$(find "$prefix" -name .stamp)" ] || fail "build stamps installed"
 [ -x "$prefix/bin/Lumaweave" ] || fail "bin/Lumaweave is not executable"
 [ -n "$(find "$prefix/lib" -path '*/lumaweave/lighting/lwsimlighting.so')" ] || fail "the simulated lighting service is not installed"
+[ -n "$(find "$prefix/lib" -path '*/lumaweave/audio/lwsongdecoder.so')" ] || fail "the song decoder is not installed"
 identify -format '%wx%h' "$prefix/share/icons/hicolor/48x48/apps/lumaweave.png" | grep -qx 48x48 || fail "the 48x48 icon is not 48x48"
 
 echo "-- desktop entry and metainfo"

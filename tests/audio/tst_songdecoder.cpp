@@ -85,6 +85,21 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir("folder.mp3"));
     }
 
+    // The media libraries come with the decoder's module, on the first decode: a program that
+    // loads no song never maps them.
+    void decoderLoadsOnFirstDecode() {
+        auto mapped = [](const char* name) {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+        };
+        QVERIFY(!mapped("libavcodec"));
+        QVERIFY(!mapped(lw::SONG_DECODER_FILE));
+        QString error;
+        QVERIFY2(decodeSong(at("tone.wav"), {}, &error), qPrintable(error));
+        QVERIFY(mapped("libavcodec"));
+        QVERIFY(mapped(lw::SONG_DECODER_FILE));
+    }
+
     void decode_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("minMs"); // -1: refused
