@@ -59,6 +59,7 @@ public:
     std::atomic<bool> shutDown{false};
     // Any thread: wakes the client's thread to send what changed (once however many rings).
     void ring() { bell_->ring(); }
+    long wakes() const { return bell_->wakes(); }
 
 public slots:
     void begin();
@@ -424,6 +425,10 @@ bool SdkClient::setColours(int server, int index, const Colour* rgb, int n, bool
     else
         changed_.store(true, std::memory_order_release);
     return true;
+}
+
+long SdkClient::wakes() const {
+    return core_ ? core_->wakes() : 0;
 }
 
 void SdkClient::wake() {

@@ -12,9 +12,11 @@
 //  * Every socket and timer lives on the client's own thread ("sdk client"), started by
 //    start() and ended by stop() or the destructor.
 //  * setColours() is called by the feeding thread (playback): it copies the colours into
-//    the controller's slot, allocated when the list was read, under slotMutex_, and wakes
-//    the client's thread through its doorbell, once however many calls come. A slot whose colours
-//    did not change is not sent again until the keep-alive (once a second).
+//    the controller's slot, allocated when the list was read, under slotMutex_. Playback
+//    passes wake = false for each row of a frame and rings the client's doorbell once, with
+//    wake(), when the frame's last row is in (NetworkOutput::frameDone()): the frame's
+//    controllers go out together. A slot whose colours did not change is not sent again
+//    until the keep-alive (once a second).
 //  * controllers() and the counters may be read from any thread (listMutex_, atomics).
 //  * The client sends only what it needs: versions, name, list requests, LED updates.
 #include "sdk/protocol.h"
@@ -78,6 +80,9 @@ public:
     long updatesSent() const { return sent_.load(std::memory_order_relaxed); }
     long updatesDropped() const { return dropped_.load(std::memory_order_relaxed); }
     long connects() const { return connects_.load(std::memory_order_relaxed); }
+    // How many times the client's thread was woken to send colours (between start() and
+    // stop(); the thread that calls them).
+    long wakes() const;
     // Connections given up (each logged before it counts), across all servers.
     long failures() const { return failures_.load(std::memory_order_relaxed); }
 
