@@ -80,6 +80,14 @@ public:
     long updatesSent() const { return sent_.load(std::memory_order_relaxed); }
     long updatesDropped() const { return dropped_.load(std::memory_order_relaxed); }
     long connects() const { return connects_.load(std::memory_order_relaxed); }
+    // Called on the client's thread for each UpdateLEDs of a wake once the wake's packets to
+    // that server are handed to the system (measurements: bench/sdk). Set before start();
+    // rgb0 is the packet's first colour.
+    using SentHook = void (*)(void* context, int server, int index, Colour rgb0);
+    void setSentHook(SentHook hook, void* context) {
+        sentHook_ = hook;
+        sentContext_ = context;
+    }
     // How many times the client's thread was woken to send colours (between start() and
     // stop(); the thread that calls them).
     long wakes() const;
@@ -110,6 +118,8 @@ private:
     std::mutex slotMutex_;
     std::vector<ServerState> servers_; // sized by start(), before the thread runs
     std::atomic<long> sent_{0}, dropped_{0}, connects_{0}, failures_{0};
+    SentHook sentHook_ = nullptr;
+    void* sentContext_ = nullptr;
 };
 
 } // namespace lw::sdk
