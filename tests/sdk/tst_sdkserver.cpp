@@ -9,14 +9,13 @@
 #include "devices/keyboard.h"
 #include "devices/memorylighting.h"
 #include "devices/virtualrig.h"
-#include "lighting/simulatedlighting.h"
 #include "playback/cmd_compute.h"
 #include "playback/sdklink.h"
 #include "sdk/rowcontrollers.h"
 #include "sdk/sdkserver.h"
+#include "simulatedcalls.h"
 
 #include <QJsonArray>
-#include <QLibrary>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -80,19 +79,6 @@ struct RawPeer {
         return socket.state() != QAbstractSocket::ConnectedState;
     }
 };
-
-// The simulated memory lighting service, and the set-LEDs calls it recorded.
-QString simulatedPlugin() {
-    return qEnvironmentVariable("LW_BIN_DIR") + QStringLiteral("/lighting/lwsimlighting.so");
-}
-QVector<lw_sim_call> simulatedCalls() {
-    QLibrary lib(simulatedPlugin());
-    auto calls = reinterpret_cast<lw_sim_calls_fn>(lib.resolve(LW_SIM_CALLS));
-    if (!calls) return {};
-    QVector<lw_sim_call> out(LW_SIM_MAX_CALLS);
-    out.resize(std::min(calls(out.data(), out.size()), int(LW_SIM_MAX_CALLS)));
-    return out;
-}
 
 QByteArray header(uint32_t dev, uint32_t id, uint32_t size) {
     QByteArray b;
