@@ -38,7 +38,8 @@ bool checkLedGrid(const LedGrid& g, int leds, QString* why) {
 
 QString ledGridText(const LedGrid& g) {
     QStringList parts{QString::number(g.width), QString::number(g.height)};
-    for (int c : g.cells) parts << QString::number(c);
+    for (int c : g.cells)
+        parts << QString::number(c);
     return parts.join(QLatin1Char(' '));
 }
 

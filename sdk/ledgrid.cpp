@@ -14,7 +14,10 @@ namespace {
 QString mapProblem(const Zone& z) {
     const uint64_t size = uint64_t(z.matrixHeight) * z.matrixWidth;
     if (size != uint64_t(z.matrix.size()))
-        return QStringLiteral("%1 cells for %2 × %3").arg(z.matrix.size()).arg(z.matrixHeight).arg(z.matrixWidth);
+        return QStringLiteral("%1 cells for %2 × %3")
+            .arg(z.matrix.size())
+            .arg(z.matrixHeight)
+            .arg(z.matrixWidth);
     if (size > MAX_MATRIX_CELLS || z.matrixWidth > uint32_t(LED_GRID_MAX_WIDTH) ||
         z.matrixHeight > uint32_t(LED_GRID_MAX_HEIGHT))
         return QStringLiteral("%1 × %2 cells, more than %3 × %4")
@@ -61,7 +64,8 @@ LedGrid rowGrid(const Controller& c) {
             for (int cell = 0; cell < z.matrix.size(); ++cell) {
                 const uint32_t led = z.matrix[cell];
                 if (led != MATRIX_EMPTY && led < uint32_t(count))
-                    at[size_t(first) + led] = QPoint(cell % int(z.matrixWidth), line + cell / int(z.matrixWidth));
+                    at[size_t(first) + led] =
+                        QPoint(cell % int(z.matrixWidth), line + cell / int(z.matrixWidth));
             }
             line += int(z.matrixHeight);
         }
@@ -81,11 +85,12 @@ LedGrid rowGrid(const Controller& c) {
     grid.width = width;
     grid.height = line;
     grid.cells.reserve(leds);
-    for (const QPoint& p : at) grid.cells.append(p.y() * width + p.x());
+    for (const QPoint& p : at)
+        grid.cells.append(p.y() * width + p.x());
     QString why;
     if (!checkLedGrid(grid, leds, &why)) {
-        qWarning().noquote() << "sdk client: controller" << c.name << "does not fit the canvas on its LED map (" + why +
-                                    ") - laid out as a strip";
+        qWarning().noquote() << "sdk client: controller" << c.name
+                             << "does not fit the canvas on its LED map (" + why + ") - laid out as a strip";
         return {};
     }
     return grid;
