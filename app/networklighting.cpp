@@ -2,6 +2,7 @@
 
 #include "core/appglobals.h"
 #include "core/lightproject.h"
+#include "sdk/ledgrid.h"
 #include "sdk/rowcontrollers.h"
 
 #include <QDebug>
@@ -67,7 +68,7 @@ void NetworkLighting::remoteListChanged() {
     const QVector<sdk::SdkClient::Remote> remotes = client_.controllers();
     QVector<NetworkDevice> devices;
     for (const sdk::SdkClient::Remote& r : remotes)
-        devices.append({r.controller.name, r.controller.location, r.controller.ledCount()});
+        devices.append({r.controller.name, r.controller.location, r.controller.ledCount(), sdk::rowGrid(r.controller)});
     feed_.match(project_, remotes);
     if (devices == devices_) return;
     devices_ = devices;

@@ -82,6 +82,7 @@ void writeStoredNetworkDevices(QSettings& ini, const QVector<NetworkDevice>& dev
         ini.setValue(QStringLiteral("name"), devices[i].name);
         ini.setValue(QStringLiteral("location"), devices[i].location);
         ini.setValue(QStringLiteral("leds"), devices[i].leds);
+        if (!devices[i].grid.isEmpty()) ini.setValue(QStringLiteral("map"), ledGridText(devices[i].grid));
     }
     ini.endArray();
 }
@@ -98,6 +99,13 @@ QVector<NetworkDevice> readStoredNetworkDevices(QSettings& ini) {
         if (d.name.isEmpty() || d.name.size() > MAX_STORED_TEXT || d.location.size() > MAX_STORED_TEXT || d.leds == 0) {
             qWarning().noquote() << "set-up: stored network controller" << i << "is not usable; left out";
             continue;
+        }
+        const QString map = ini.value(QStringLiteral("map")).toString();
+        QString why;
+        if (!map.isEmpty() && (!parseLedGrid(map, &d.grid) || !checkLedGrid(d.grid, std::min(d.leds, MAX_LEDS), &why))) {
+            qWarning().noquote() << "set-up: the stored LED map of network controller" << i << "is not usable"
+                                 << (why.isEmpty() ? QString() : QStringLiteral("(%1)").arg(why)) << "- its row is a strip";
+            d.grid = LedGrid();
         }
         out.append(d);
     }
@@ -126,6 +134,14 @@ void appendNetworkRows(QVector<RowPlan>& rows, const QVector<NetworkDevice>& dev
         r.leds = std::min(d.leds, MAX_LEDS);
         r.name = d.name;
         r.location = d.location;
+        QString why;
+        if (!d.grid.isEmpty()) {
+            if (checkLedGrid(d.grid, r.leds, &why))
+                r.grid = d.grid;
+            else
+                qWarning().noquote() << "set-up: the LED map of network controller" << d.name << "at" << d.location
+                                     << "does not fit its row (" + why + ") - the row is a strip";
+        }
         rows.append(r);
         ++placed;
     }

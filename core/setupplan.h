@@ -5,6 +5,7 @@
 // canvas build on it in the editor, and the player builds its rows from it without them.
 //
 // Threads: pure functions and constants; the settings file is read by whoever calls.
+#include "core/ledgrid.h"
 #include "core/lightproject.h"
 
 #include <QString>
@@ -57,28 +58,36 @@ struct RowPlan {
     int family = 0;
     int leds = 0;
     QString name, location; // a network controller's (FAMILY_NETWORK), else empty
+    LedGrid grid;           // a network controller's LED map; empty: a strip
 };
 
 // A controller of another program's lighting server, as the set-up page offers it.
 struct NetworkDevice {
+    NetworkDevice() = default;
+    NetworkDevice(QString name, QString location, int leds, LedGrid grid = {})
+        : name(std::move(name)), location(std::move(location)), leds(leds), grid(std::move(grid)) {}
     QString name, location; // as its server reports them: together they find it again
     int leds = 0;
+    LedGrid grid; // where its LEDs stand, from its server's matrix map; empty: a strip
     bool operator==(const NetworkDevice& o) const {
-        return name == o.name && location == o.location && leds == o.leds;
+        return name == o.name && location == o.location && leds == o.leds && grid == o.grid;
     }
 };
 
 // The network controllers of the confirmed set-up, kept in the settings file (an array
-// "NetworkDevices" of name, location and leds) so that a start with a confirmed set-up
-// builds their rows before their servers answer. Reading takes at most MAX_NETWORK_ROWS
-// entries and drops those without a name or with an LED count outside 1..MAX_LEDS.
+// "NetworkDevices" of name, location, leds and, for a matrix map, map = ledGridText) so that
+// a start with a confirmed set-up builds their rows, laid out as before, before their
+// servers answer. Reading takes at most MAX_NETWORK_ROWS entries and drops those without a
+// name or with an LED count outside 1..MAX_LEDS; a map that does not read or fit the LED
+// count is dropped with a log line (the row is a strip).
 void writeStoredNetworkDevices(QSettings& ini, const QVector<NetworkDevice>& devices);
 QVector<NetworkDevice> readStoredNetworkDevices(QSettings& ini);
 
 // Appends one row per network controller, on the ports of the network boxes in turn (box
 // NETWORK_BOX port 0 first). At most MAX_NETWORK_ROWS of them and never past MAX_ROWS;
 // the rest get no row (a log line). A controller of more than MAX_LEDS LEDs gets a row of
-// MAX_LEDS; one without LEDs gets none.
+// MAX_LEDS; one without LEDs gets none. A grid that does not fit the row (checkLedGrid)
+// leaves the row a strip, with a log line.
 void appendNetworkRows(QVector<RowPlan>& rows, const QVector<NetworkDevice>& devices);
 
 // The order in which port devices get their rows.

@@ -86,11 +86,13 @@ void keyboard_key_view::paintEvent(QPaintEvent* event) {
 
 // ---- the map -----------------------------------------------------------------------------
 
-CellMap::CellMap(int code, int memoryLeds, QWidget* parent)
+CellMap::CellMap(int code, int memoryLeds, QWidget* parent, const LedGrid& grid)
     : QWidget(parent), code_(code),
       memoryLeds_(code == DEVICE_NETWORK ? std::clamp(memoryLeds, 1, MAX_LEDS) : memoryLeds == 8 ? 8 : 5),
       deviceType_(code) {
-    count_ = lw::cellLayout(code_, false, memoryLeds_, size()).cells.size();
+    QString why; // a grid that does not fit is left out (the row plan has said why)
+    if (code == DEVICE_NETWORK && !grid.isEmpty() && checkLedGrid(grid, memoryLeds_, &why)) grid_ = grid;
+    count_ = lw::cellLayout(code_, false, memoryLeds_, size(), grid_).cells.size();
     if (cellKind(code) == CellKind::None) qWarning() << "CellMap: code" << code << "has no cell map";
     colours_.assign(size_t(MAX_ROWS) * size_t(count_), Rgb());
     brushes_.assign(MAX_ROWS, Rgb());
@@ -133,7 +135,7 @@ void CellMap::relayout() const {
     laidOut_ = true;
     laidOutFor_ = size();
     laidOutEdit_ = edit_;
-    layout_ = lw::cellLayout(code_, edit_, memoryLeds_, size());
+    layout_ = lw::cellLayout(code_, edit_, memoryLeds_, size(), grid_);
     if (layout_.cells.size() != count_) return; // a code without cells
     offset_ = cellOffset(layout_, size());
     for (int i = 0; i < count_; ++i) {
@@ -394,7 +396,7 @@ keyboard_tier20_view::keyboard_tier20_view(QWidget* parent) : CellMap(DEVICE_KEY
     setDragMode(DragMode::Selection);
 }
 
-CellMap* createCellMap(int code, int memoryLeds, QWidget* parent) {
+CellMap* createCellMap(int code, int memoryLeds, QWidget* parent, const LedGrid& grid) {
     CellMap* map = nullptr;
     const char* name = nullptr;
     switch (cellKind(code)) {
@@ -419,8 +421,8 @@ CellMap* createCellMap(int code, int memoryLeds, QWidget* parent) {
         name = "t20_view";
         break;
     case CellKind::NetworkStrip:
-        map = new CellMap(code, memoryLeds, parent);
-        name = "NetworkStrip";
+        map = new CellMap(code, memoryLeds, parent, grid);
+        name = map->onGrid() ? "NetworkGrid" : "NetworkStrip";
         break;
     case CellKind::None:
         return nullptr;

@@ -57,9 +57,10 @@ private:
 class CellMap : public QWidget {
     Q_OBJECT
 public:
-    // memoryLeds: 5 or 8 (code 50 only). A code without a cell map gives a map without
-    // cells (logged).
-    CellMap(int code, int memoryLeds, QWidget* parent = nullptr);
+    // memoryLeds: 5 or 8 (code 50 only), or a network controller's LED count (code 60), whose
+    // LEDs stand on grid when it fits them (else in strip lines). A code without a cell map
+    // gives a map without cells (logged).
+    CellMap(int code, int memoryLeds, QWidget* parent = nullptr, const LedGrid& grid = LedGrid());
 
     // The device identity, set by the container after construction. A row outside
     // 0..MAX_ROWS-1 is refused with a log line and the map keeps its row.
@@ -89,6 +90,7 @@ public:
     bool showPreview(int row, const uint32_t* rgb, int count, bool repaint = true);
 
     int ledCount() const { return count_; }
+    bool onGrid() const { return !grid_.isEmpty(); } // a network controller on its matrix map
     int deviceType() const { return deviceType_; }
     int box() const { return box_; }
     int port() const { return port_; }
@@ -162,6 +164,7 @@ private:
 
     int code_;
     int memoryLeds_;
+    LedGrid grid_;
     int count_ = 0;
     bool edit_ = false;
     DragMode dragMode_ = DragMode::Stroke;
@@ -228,7 +231,8 @@ public:
 };
 
 // The cell map of a device code with its object name ("Fin360Plus", "Square_36",
-// "Aqua_Mem", "BrawnMem", "t20_view"); nullptr for a code whose map is not a cell map.
-CellMap* createCellMap(int code, int memoryLeds, QWidget* parent = nullptr);
+// "Aqua_Mem", "BrawnMem", "t20_view", "NetworkStrip", or "NetworkGrid" for a network
+// controller laid out on its grid); nullptr for a code whose map is not a cell map.
+CellMap* createCellMap(int code, int memoryLeds, QWidget* parent = nullptr, const LedGrid& grid = LedGrid());
 
 } // namespace lw

@@ -107,12 +107,33 @@ void layMemory(bool edit, int leds, CellLayout& out) {
 // ---- network controllers ---------------------------------------------------------------
 
 // A strip of any length: lines of NETWORK_STRIP_LINE LEDs, left to right, top to bottom.
+constexpr int kNetworkMargin = 2;
+constexpr int kNetworkLines = (MAX_LEDS + NETWORK_STRIP_LINE - 1) / NETWORK_STRIP_LINE;
+QSize networkPitch(bool edit) {
+    return edit ? QSize(16, 20) : QSize(6, 8);
+}
 void layNetwork(bool edit, int leds, CellLayout& out) {
-    const int lines = (MAX_LEDS + NETWORK_STRIP_LINE - 1) / NETWORK_STRIP_LINE;
-    const int w = edit ? 14 : 5, h = edit ? 16 : 6, pitchX = edit ? 16 : 6, pitchY = edit ? 20 : 8, margin = 2;
-    out.picture = QSize(2 * margin + NETWORK_STRIP_LINE * pitchX, 2 * margin + lines * pitchY);
+    const QSize pitch = networkPitch(edit);
+    const int w = edit ? 14 : 5, h = edit ? 16 : 6;
+    out.picture = QSize(2 * kNetworkMargin + NETWORK_STRIP_LINE * pitch.width(),
+                        2 * kNetworkMargin + kNetworkLines * pitch.height());
     for (int i = 0; i < std::clamp(leds, 0, MAX_LEDS); ++i)
-        out.cells << QRect(margin + (i % NETWORK_STRIP_LINE) * pitchX, margin + (i / NETWORK_STRIP_LINE) * pitchY, w, h);
+        out.cells << QRect(kNetworkMargin + (i % NETWORK_STRIP_LINE) * pitch.width(),
+                           kNetworkMargin + (i / NETWORK_STRIP_LINE) * pitch.height(), w, h);
+}
+
+// A matrix map: square cells as large as the strip's room allows (at most its line pitch),
+// each LED on its grid cell.
+void layNetworkGrid(bool edit, const LedGrid& grid, CellLayout& out) {
+    const QSize pitch = networkPitch(edit);
+    const int roomW = NETWORK_STRIP_LINE * pitch.width(), roomH = kNetworkLines * pitch.height();
+    static_assert(NETWORK_STRIP_LINE * 6 >= 2 * LED_GRID_MAX_WIDTH && kNetworkLines * 8 >= 2 * LED_GRID_MAX_HEIGHT,
+                  "the largest grid has two pixels a cell on the canvas");
+    const int p = std::min({pitch.height(), roomW / grid.width, roomH / grid.height});
+    const int side = std::max(1, p - std::max(1, p / 6));
+    out.picture = QSize(2 * kNetworkMargin + grid.width * p, 2 * kNetworkMargin + grid.height * p);
+    for (int c : grid.cells)
+        out.cells << QRect(kNetworkMargin + (c % grid.width) * p, kNetworkMargin + (c / grid.width) * p, side, side);
 }
 
 // ---- the keyboard ------------------------------------------------------------------------
@@ -277,7 +298,7 @@ int keyboardUnit(QSize mapSize) {
     return std::max(4, unit);
 }
 
-CellLayout cellLayout(int code, bool editView, int memoryLeds, QSize mapSize) {
+CellLayout cellLayout(int code, bool editView, int memoryLeds, QSize mapSize, const LedGrid& grid) {
     CellLayout out;
     out.kind = cellKind(code);
     out.deviceType = code;
@@ -303,9 +324,14 @@ CellLayout cellLayout(int code, bool editView, int memoryLeds, QSize mapSize) {
         out.picturePath = kKeyboardPicture;
         layKeyboard(mapSize, out);
         break;
-    case CellKind::NetworkStrip:
-        layNetwork(editView, memoryLeds, out);
+    case CellKind::NetworkStrip: {
+        QString why;
+        if (!grid.isEmpty() && checkLedGrid(grid, std::clamp(memoryLeds, 0, MAX_LEDS), &why))
+            layNetworkGrid(editView, grid, out);
+        else
+            layNetwork(editView, memoryLeds, out);
         break;
+    }
     case CellKind::None:
         break;
     }

@@ -10,6 +10,8 @@
 // picture; cellOffset says where that corner stands inside a map of a given size.
 //
 // Pure functions and value types; safe on any thread.
+#include "core/ledgrid.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -35,10 +37,12 @@ CellKind cellKind(int code);
 
 // The layout of a device on the canvas (editView false) or in the edit view. memoryLeds (5
 // or 8) is the module's LED count for code 50, and a network controller's (1..MAX_LEDS) for
-// code 60, whose LEDs stand in lines of NETWORK_STRIP_LINE; mapSize is the size of the map widget, which
-// the keyboard scales its keys to (the others have fixed sizes and ignore it). A code
-// without a cell map gives an empty layout.
-CellLayout cellLayout(int code, bool editView, int memoryLeds = 5, QSize mapSize = QSize());
+// code 60, whose LEDs stand in lines of NETWORK_STRIP_LINE, or on the cells of its grid when
+// one is given that fits the count (checkLedGrid; one that does not is ignored); mapSize is
+// the size of the map widget, which the keyboard scales its keys to (the others have fixed
+// sizes and ignore it). A code without a cell map gives an empty layout.
+CellLayout cellLayout(int code, bool editView, int memoryLeds = 5, QSize mapSize = QSize(),
+                      const LedGrid& grid = LedGrid());
 
 // Where the picture's top-left corner stands in a map of mapSize: centred (never above or
 // left of the map's corner); the keyboard keeps to the left edge.
@@ -58,8 +62,6 @@ QVector<int> cellsAlong(const CellLayout& layout, QPoint from, QPoint to);
 // The cells whose top-left corner lies inside the rectangle spanned by two corners (both
 // edges count, whichever way it was drawn), in LED order.
 QVector<int> cellsInSelection(const CellLayout& layout, QPoint corner1, QPoint corner2);
-
-constexpr int NETWORK_STRIP_LINE = 30;
 
 // ---- the design tables, for tests and the picture generator ----------------------------
 

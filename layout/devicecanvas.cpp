@@ -88,7 +88,7 @@ void DeviceCanvas::build(const QVector<RowPlan>& plan) {
         EditFan* f = new EditFan(area_);
         f->setfanNum(r.code, i);
         if (r.code == DEVICE_MEMORY) f->set_brawnmem_leds(r.leds);
-        if (r.code == DEVICE_NETWORK) f->set_network_leds(r.leds);
+        if (r.code == DEVICE_NETWORK) f->set_network_leds(r.leds, r.grid);
         f->create_map(r.code, r.box, r.port, r.family, i);
         connect(f, &EditFan::sendnewblock, this, &DeviceCanvas::sendnewblock);
         connect(f, &EditFan::send_comput_rgb, this, &DeviceCanvas::send_comput_rgb);

@@ -76,8 +76,9 @@ void EditFan::set_brawnmem_leds(int leds) {
     memoryLeds_ = leds == 8 ? 8 : 5;
 }
 
-void EditFan::set_network_leds(int leds) {
+void EditFan::set_network_leds(int leds, const LedGrid& grid) {
     memoryLeds_ = std::clamp(leds, 1, MAX_LEDS);
+    grid_ = grid;
 }
 
 QWidget* EditFan::map() const {
@@ -118,7 +119,7 @@ void EditFan::create_map(int code, int box, int port, int family, int row) {
         ring_ = new TaiChi_Trio20(info->leds, info->ringRatio, fan, this);
         break;
     default: {
-        cells_ = createCellMap(code, memoryLeds_, this);
+        cells_ = createCellMap(code, memoryLeds_, this, grid_);
         if (!cells_) {
             qWarning() << "EditFan: code" << code << "of row" << row << "has no LED map";
             return;

@@ -9,6 +9,8 @@
 //
 // GUI thread only. DeviceCanvas (layout/devicecanvas.h) builds the containers and answers
 // their requests (edit mode, opening and closing, moving a case pair, storing positions).
+#include "core/ledgrid.h"
+
 #include <QImage>
 #include <QLabel>
 #include <QPoint>
@@ -31,8 +33,9 @@ public:
     void setfanNum(int type, int row);
     // The LED count of a memory module (5 or 8; code 50 only), before create_map.
     void set_brawnmem_leds(int leds);
-    // The LED count of a network controller (1..MAX_LEDS; code 60 only), before create_map.
-    void set_network_leds(int leds);
+    // The LED count of a network controller (1..MAX_LEDS; code 60 only) and where its LEDs
+    // stand (empty: a strip), before create_map.
+    void set_network_leds(int leds, const LedGrid& grid = LedGrid());
     // Builds the LED map of `code` at (30, 30), gives it the device identity and connects
     // it. Ring codes get their ring map; the strips, the square fan, the memory modules and
     // the keyboard their cell map. A code the catalog does not list gets no map (logged).
@@ -143,6 +146,7 @@ private:
     QRect frame_;
     QSize canvasSize_;
     int memoryLeds_ = 5;
+    LedGrid grid_; // a network controller's
     bool dragging_ = false, locked_ = false, highlighted_ = false, selected_ = false, large_ = false;
     QPoint pressGlobal_, posBeforeDrag_;
     std::shared_ptr<const QImage> frameImage_; // the picture for frameKeyOf_

@@ -53,7 +53,7 @@ void putZone(QByteArray& out, const Zone& z, uint32_t version) {
     putU32(out, z.ledsMax);
     putU32(out, z.ledsCount);
     const uint64_t cells = uint64_t(z.matrixHeight) * z.matrixWidth;
-    if (cells > 0 && cells == uint64_t(z.matrix.size()) && 8 + 4 * cells <= 0xFFFF) {
+    if (cells > 0 && cells == uint64_t(z.matrix.size()) && cells <= MAX_MATRIX_CELLS) {
         putU16(out, uint16_t(8 + 4 * cells));
         putU32(out, z.matrixHeight);
         putU32(out, z.matrixWidth);

@@ -58,6 +58,7 @@ constexpr uint32_t COLOR_MODE_PER_LED = 1;
 constexpr int32_t ZONE_LINEAR = 1;
 constexpr int32_t ZONE_MATRIX = 2;
 constexpr uint32_t MATRIX_EMPTY = 0xFFFFFFFFu;
+constexpr uint32_t MAX_MATRIX_CELLS = (0xFFFF - 8) / 4; // a zone's map length is a u16
 
 // A colour on the wire, packed R | G << 8 | B << 16 (the fourth byte is 0), the same
 // packing as the show's colours.

@@ -59,6 +59,7 @@ public:
     std::atomic<bool> shutDown{false};
     // Any thread: wakes the client's thread to send what changed (once however many rings).
     void ring() { bell_->ring(); }
+    long wakes() const { return bell_->wakes(); }
 
 public slots:
     void begin();
@@ -100,6 +101,11 @@ private:
     QElapsedTimer clock_;
     QByteArray packet_; // one UpdateLEDs, grown once
     std::vector<Colour> scratch_;
+    struct Sent {
+        int index;
+        Colour rgb0;
+    };
+    std::vector<Sent> sentNow_; // the packets of one flush, for the sent hook (capacity kept)
 };
 
 void ClientCore::begin() {
@@ -313,12 +319,15 @@ void ClientCore::send(Conn* c, int index, const Colour* rgb, int n) {
     c->socket->write(packet_.constData(), bytes);
     c->lastSent[size_t(index)] = clock_.elapsed();
     owner_->sent_.fetch_add(1, std::memory_order_relaxed);
+    if (owner_->sentHook_ && sentNow_.size() < sentNow_.capacity()) sentNow_.push_back({index, n > 0 ? rgb[0] : 0});
 }
 
 void ClientCore::flush() {
+    if (owner_->sentHook_ && sentNow_.capacity() == 0) sentNow_.reserve(SdkClient::MAX_CONTROLLERS);
     for (auto& conn : conns_) {
         Conn* c = conn.get();
         if (c->state != State::Ready) continue;
+        sentNow_.clear();
         for (int k = 0; k < c->list.size(); ++k) {
             int n = 0;
             {
@@ -332,6 +341,10 @@ void ClientCore::flush() {
             }
             send(c, k, scratch_.data(), n);
         }
+        // The wake's packets go to the system now, together, rather than on the event loop's
+        // next turn.
+        if (c->socket->bytesToWrite() > 0) c->socket->flush();
+        for (const Sent& sent : sentNow_) owner_->sentHook_(owner_->sentContext_, c->index, sent.index, sent.rgb0);
     }
 }
 
@@ -424,6 +437,10 @@ bool SdkClient::setColours(int server, int index, const Colour* rgb, int n, bool
     else
         changed_.store(true, std::memory_order_release);
     return true;
+}
+
+long SdkClient::wakes() const {
+    return core_ ? core_->wakes() : 0;
 }
 
 void SdkClient::wake() {

@@ -12,9 +12,11 @@
 //  * Every socket and timer lives on the client's own thread ("sdk client"), started by
 //    start() and ended by stop() or the destructor.
 //  * setColours() is called by the feeding thread (playback): it copies the colours into
-//    the controller's slot, allocated when the list was read, under slotMutex_, and wakes
-//    the client's thread through its doorbell, once however many calls come. A slot whose colours
-//    did not change is not sent again until the keep-alive (once a second).
+//    the controller's slot, allocated when the list was read, under slotMutex_. Playback
+//    passes wake = false for each row of a frame and rings the client's doorbell once, with
+//    wake(), when the frame's last row is in (NetworkOutput::frameDone()): the frame's
+//    controllers go out together. A slot whose colours did not change is not sent again
+//    until the keep-alive (once a second).
 //  * controllers() and the counters may be read from any thread (listMutex_, atomics).
 //  * The client sends only what it needs: versions, name, list requests, LED updates.
 #include "sdk/protocol.h"
@@ -78,6 +80,17 @@ public:
     long updatesSent() const { return sent_.load(std::memory_order_relaxed); }
     long updatesDropped() const { return dropped_.load(std::memory_order_relaxed); }
     long connects() const { return connects_.load(std::memory_order_relaxed); }
+    // Called on the client's thread for each UpdateLEDs of a wake once the wake's packets to
+    // that server are handed to the system (measurements: bench/sdk). Set before start();
+    // rgb0 is the packet's first colour.
+    using SentHook = void (*)(void* context, int server, int index, Colour rgb0);
+    void setSentHook(SentHook hook, void* context) {
+        sentHook_ = hook;
+        sentContext_ = context;
+    }
+    // How many times the client's thread was woken to send colours (between start() and
+    // stop(); the thread that calls them).
+    long wakes() const;
     // Connections given up (each logged before it counts), across all servers.
     long failures() const { return failures_.load(std::memory_order_relaxed); }
 
@@ -105,6 +118,8 @@ private:
     std::mutex slotMutex_;
     std::vector<ServerState> servers_; // sized by start(), before the thread runs
     std::atomic<long> sent_{0}, dropped_{0}, connects_{0}, failures_{0};
+    SentHook sentHook_ = nullptr;
+    void* sentContext_ = nullptr;
 };
 
 } // namespace lw::sdk

@@ -3,8 +3,9 @@
 // 120 LEDs whose controllers a lighting server in this process offers, all played by the
 // play clock at 50 frames a second. Every block lasts two frames and has colours of its own,
 // so every network row changes every other frame. Prints the processor time of the client's
-// thread and of the playback thread, and the time from the clock's tick to the UpdateLEDs
-// parsed by the server (an upper bound of the time to the bytes on the socket).
+// thread and of the playback thread, the time from the clock's tick to the UpdateLEDs bytes
+// handed to the socket (the client's sent hook, after its flush), and to the UpdateLEDs
+// parsed by the server.
 // Usage: bench_sdk_client_rig [seconds]
 #include "bench/benchutil.h"
 #include "core/devicecatalog.h"
@@ -122,6 +123,24 @@ int main(int argc, char* argv[]) {
     cmd_compute cmd(*project);
     for (int r = 0; r < plan.size(); ++r) cmd.assign_row(plan[r].box, plan[r].port, r, plan[r].family);
     SdkClient client;
+    // Tick to the bytes on the socket: recorded on the client's thread, in room kept beforehand.
+    struct OnSocket {
+        QElapsedTimer* clock;
+        std::vector<std::atomic<qint64>>* blockTick;
+        std::vector<qint64> latency;
+        std::mutex mutex;
+    } onSocket{&clock, &blockTick, {}, {}};
+    onSocket.latency.reserve(size_t(seconds) * 50 * NET_ROWS);
+    client.setSentHook(
+        [](void* context, int, int, Colour rgb0) {
+            auto* o = static_cast<OnSocket*>(context);
+            const qint64 now = o->clock->nsecsElapsed();
+            const size_t block = size_t(rgb0 & 0xFFFF);
+            if (block == 0 || block >= o->blockTick->size() || (*o->blockTick)[block].load() <= 0) return;
+            std::lock_guard<std::mutex> lock(o->mutex);
+            if (o->latency.size() < o->latency.capacity()) o->latency.push_back(now - (*o->blockTick)[block].load());
+        },
+        &onSocket);
     ClientFeed feed(client);
     cmd.setNetworkOutput(&feed);
     client.start({Endpoint{QStringLiteral("127.0.0.1"), server.port()}});
@@ -161,9 +180,11 @@ int main(int argc, char* argv[]) {
     for (const VirtualBoxSpec& b : boxes) boxReports += rig->stats(b.family, b.box).reports;
     std::lock_guard<std::mutex> lock(latencyMutex);
     std::sort(latency.begin(), latency.end());
-    auto pct = [&](double q) {
-        return latency.empty() ? 0.0 : double(latency[std::min(latency.size() - 1, size_t(q * latency.size()))]) / 1e6;
+    std::sort(onSocket.latency.begin(), onSocket.latency.end());
+    auto pctOf = [](const std::vector<qint64>& v, double q) {
+        return v.empty() ? 0.0 : double(v[std::min(v.size() - 1, size_t(q * v.size()))]) / 1e6;
     };
+    auto pct = [&](double q) { return pctOf(latency, q); };
     std::printf("rig: %d boxes found, %d box rows, %d network rows of %d LEDs; %ld frames played, %ld skipped, %s\n",
                 int(found.listed.size()), BOX_ROWS, NET_ROWS, LEDS, cmd.framesPlayed(), cmd.framesSkipped(),
                 qPrintable(QStringLiteral("%1 reports taken by the boxes").arg(boxReports)));
@@ -172,6 +193,10 @@ int main(int argc, char* argv[]) {
                 100.0 * clientCpu / seconds);
     std::printf("playback thread: %.2f %% of one core; whole process: %.2f %% of one core\n", 100.0 * playCpu / seconds,
                 100.0 * allCpu / seconds);
+    std::printf("tick to UpdateLEDs bytes on the socket: %zu updates, median %.3f ms, 99th percentile %.3f ms, largest "
+                "%.3f ms\n",
+                onSocket.latency.size(), pctOf(onSocket.latency, 0.5), pctOf(onSocket.latency, 0.99),
+                onSocket.latency.empty() ? 0.0 : double(onSocket.latency.back()) / 1e6);
     std::printf("tick to UpdateLEDs parsed by the server: median %.3f ms, 99th percentile %.3f ms, largest %.3f ms\n",
                 pct(0.5), pct(0.99), latency.empty() ? 0.0 : double(latency.back()) / 1e6);
     std::printf("resident memory: %ld KiB at the start, %ld KiB at the end\n", rss0, rss1);

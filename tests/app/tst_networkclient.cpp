@@ -1,14 +1,17 @@
 // The editor as a client of another program's lighting server, driven as a user does: the
 // server (a process of its own on 127.0.0.1) is named by /SdkServers, its controllers appear
-// in the set-up page's "Network" box, "Done" gives them rows, and the Play button sends the
-// show's colours to the server, which prints what it was given.
+// in the set-up page's "Network" box, "Done" gives them rows (the second laid out on the
+// matrix map its server sends), and the Play button sends the show's colours to the server,
+// which prints what it was given.
 #include "app/mainwindow.h"
 #include "app/networklighting.h"
 #include "core/appglobals.h"
 #include "core/lightproject.h"
 #include "devices/devicesetup.h"
+#include "layout/cellmap.h"
 #include "layout/controller_view.h"
 #include "layout/devicecanvas.h"
+#include "layout/editfan.h"
 #include "timeline/timebar.h"
 
 #include <QCheckBox>
@@ -32,11 +35,22 @@ class TestNetworkClient : public QObject {
         return printed.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+    // The helper's map: LED k on column col[k], line line[k] of 3 lines of 5 cells.
+    static void checkGridMap(const CellMap* m) {
+        QVERIFY(m);
+        QCOMPARE(m->objectName(), QString("NetworkGrid"));
+        const int col[12] = {4, 3, 2, 1, 0, 0, 4, 4, 3, 2, 1, 0}, line[12] = {0, 0, 0, 0, 0, 1, 1, 2, 2, 2, 2, 2};
+        const QPoint origin = m->cellRect(4).topLeft(); // the top-left cell
+        const int pitch = m->cellRect(3).x() - origin.x();
+        QVERIFY(pitch > 0);
+        for (int k = 0; k < 12; ++k) QCOMPARE(m->cellRect(k).topLeft() - origin, QPoint(col[k], line[k]) * pitch);
+    }
+
 private slots:
     void initTestCase() {
         useAppFilesIn(qEnvironmentVariable("LW_BIN_DIR"), dir.path());
         QVERIFY(setupDeviceTransport({"Lumaweave", "--virtual-rig"}));
-        server.start(QStringLiteral(LW_HELPER), {QStringLiteral("0"), QStringLiteral("2")});
+        server.start(QStringLiteral(LW_HELPER), {QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("grid")});
         QVERIFY(server.waitForStarted(5000));
         QTRY_VERIFY_WITH_TIMEOUT(!serverLines().isEmpty(), 5000);
         const QString first = serverLines().first();
@@ -76,6 +90,8 @@ private slots:
             QCOMPARE(d[row].remoteLocation, QString("helper 1"));
         }
         QCOMPARE(w.networkLighting()->feed().target(row), qMakePair(0, 1));
+        checkGridMap(w.canvas()->container(row)->cellMap());
+        QCOMPARE(w.canvas()->container(row - 1)->cellMap()->objectName(), QString("NetworkStrip"));
 
         // One long block on the second row, its LEDs coloured (10 + k, 20, 30).
         {
@@ -117,6 +133,7 @@ private slots:
             QCOMPARE(d[n - 1].remoteName, QString("Strip 2"));
             QCOMPARE(d[n - 1].remoteLocation, QString("helper 1"));
         }
+        checkGridMap(w.canvas()->container(n - 1)->cellMap()); // kept with the set-up
         QTRY_COMPARE_WITH_TIMEOUT(w.networkLighting()->feed().target(n - 1), qMakePair(0, 1), 5000);
     }
 };

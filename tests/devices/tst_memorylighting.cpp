@@ -17,8 +17,8 @@
 #include "layout/devicecanvas.h"
 #include "layout/editfan.h"
 #include "layout/warning_view.h"
-#include "lighting/simulatedlighting.h"
 #include "playback/cmd_compute.h"
+#include "simulatedcalls.h"
 #include "timeline/timebar.h"
 #include "timeline/timelineeditor.h"
 
@@ -63,24 +63,11 @@ QByteArray deviceFromSpec(const QString& spec) {
 QString binDir(const char* env) {
     return QString::fromLocal8Bit(qgetenv(env));
 }
-QString simulatedPlugin() {
-    return binDir("LW_BIN_DIR") + QStringLiteral("/lighting/lwsimlighting.so");
-}
 QString testPlugin(const char* kind) {
     return binDir("LW_TEST_BIN_DIR") +
            QStringLiteral("/lighting-test/lwtest_lighting_%1.so").arg(QLatin1String(kind));
 }
 
-// The calls the simulated service recorded.
-QVector<lw_sim_call> simulatedCalls() {
-    QLibrary lib(simulatedPlugin());
-    auto calls = reinterpret_cast<lw_sim_calls_fn>(lib.resolve(LW_SIM_CALLS));
-    if (!calls) return {};
-    QVector<lw_sim_call> out(LW_SIM_MAX_CALLS);
-    const int n = calls(out.data(), out.size());
-    out.resize(std::min(n, int(LW_SIM_MAX_CALLS)));
-    return out;
-}
 void clearSimulatedCalls() {
     QLibrary lib(simulatedPlugin());
     if (auto clear = reinterpret_cast<lw_sim_clear_fn>(lib.resolve(LW_SIM_CLEAR))) clear();

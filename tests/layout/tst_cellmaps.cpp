@@ -305,6 +305,42 @@ private slots:
         QCOMPARE(checkConsistency(model), QString());
     }
 
+    // A network controller whose server sent a matrix map: its cells stand where the map
+    // puts them (the empty cells left out, the LEDs the map leaves out on a line below), and
+    // a click on a cell in the opened container paints that cell's LED, whatever its place.
+    void networkRowOnItsMatrixMap() {
+        Rig rig;
+        LedGrid grid;
+        grid.width = 4;
+        grid.height = 4;
+        grid.cells = {3, 2, 1, 0, 4, 6, 7, 8, 9, 10, 12}; // LED 10: below the 3 × 4 map
+        QVector<RowPlan> rows;
+        appendNetworkRows(rows, {{"Panel", "server A", 11, grid}, {"Bar", "server A", 8}});
+        rig.canvas->build(rows);
+        CellMap* m = rig.canvas->container(0)->cellMap();
+        QCOMPARE(m->objectName(), QString("NetworkGrid"));
+        QCOMPARE(rig.canvas->container(1)->cellMap()->objectName(), QString("NetworkStrip"));
+        QCOMPARE(m->ledCount(), 11);
+        EditFan* fan = rig.canvas->container(0);
+        rig.open(fan);
+        QVERIFY(m->isEditView());
+        const QRect first = m->cellRect(3); // cell 0 of the grid
+        const int pitch = m->cellRect(2).x() - first.x();
+        QVERIFY(pitch > first.width());
+        for (int led = 0; led < 11; ++led) {
+            const int c = grid.cells[led];
+            QCOMPARE(m->cellRect(led).topLeft() - first.topLeft(), QPoint(c % 4, c / 4) * pitch);
+            QVERIFY(QRect(QPoint(), m->size()).contains(m->cellRect(led)));
+        }
+        rig.canvas->set_RGB(0, 200, 100);
+        for (int k : {0, 5, 10}) {
+            rig.timeline.pushsave(); // the next click starts a block of its own
+            rig.click(m, k);
+            QVERIFY(m->blockId() > 0);
+            for (int i = 0; i < 11; ++i) QCOMPARE(rig.stored(0, i), i == k ? packRgb(0, 200, 100) : 0u);
+        }
+    }
+
     // A right click blanks the cell under it; the others keep their colour.
     void rightClickBlanks() {
         Rig rig;

@@ -209,10 +209,15 @@ private slots:
         QVERIFY(s.box(4).enabled);
     }
 
-    // The confirmed network controllers go back and forth through the settings file; what
-    // a hand-edited file holds beyond their bounds is left out with a line, the rest kept.
+    // The confirmed network controllers go back and forth through the settings file, with
+    // their LED maps; what a hand-edited file holds beyond their bounds is left out with a
+    // line, the rest kept (a map that does not fit: the controller, as a strip).
     void storedNetworkDevices() {
-        const QVector<NetworkDevice> confirmed{{"Strip 1", "helper 0", 12}, {"Card", "", MAX_LEDS}};
+        LedGrid grid;
+        grid.width = 3;
+        grid.height = 2;
+        grid.cells = {5, 4, 3, 0, 1};
+        const QVector<NetworkDevice> confirmed{{"Strip 1", "helper 0", 12}, {"Card", "", MAX_LEDS}, {"Pad", "x", 5, grid}};
         {
             QSettings ini(iniPath(), QSettings::IniFormat);
             writeStoredNetworkDevices(ini, {{"old", "gone", 5}, {"old 2", "gone", 5}, {"old 3", "gone", 5}});
@@ -222,21 +227,32 @@ private slots:
             QSettings ini(iniPath(), QSettings::IniFormat);
             QCOMPARE(readStoredNetworkDevices(ini), confirmed);
             ini.beginWriteArray("NetworkDevices");
-            ini.setArrayIndex(2);
+            ini.setArrayIndex(3);
             ini.setValue("name", "too many LEDs");
             ini.setValue("leds", MAX_LEDS + 1);
-            ini.setArrayIndex(3);
+            ini.setArrayIndex(4);
             ini.setValue("name", "");
             ini.setValue("leds", 4);
-            ini.setArrayIndex(4);
+            ini.setArrayIndex(5);
             ini.setValue("name", "Fan");
             ini.setValue("leds", 8);
+            const char* badMaps[] = {"3 2 5 4 3 0", "3 2 5 4 3 0 0", "3 2 5 4 3 0 6", "2 x 1", "100 1 0 1 2 3 4"};
+            for (int i = 0; i < 5; ++i) {
+                ini.setArrayIndex(6 + i);
+                ini.setValue("name", "Pad");
+                ini.setValue("leds", 5);
+                ini.setValue("map", badMaps[i]);
+            }
             ini.endArray();
         }
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stored network controller 2 is not usable"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stored network controller 3 is not usable"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stored network controller 4 is not usable"));
+        for (const char* why : {"4 cells for 5 LEDs", "which another LED has", "outside the grid", "", "100 × 1"})
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("stored LED map of network controller \\d+ is not usable.*%1").arg(why)));
         QSettings ini(iniPath(), QSettings::IniFormat);
-        QCOMPARE(readStoredNetworkDevices(ini), (QVector<NetworkDevice>{confirmed[0], confirmed[1], {"Fan", "", 8}}));
+        const NetworkDevice strip{"Pad", "", 5};
+        QCOMPARE(readStoredNetworkDevices(ini), (QVector<NetworkDevice>{confirmed[0], confirmed[1], confirmed[2], {"Fan", "", 8},
+                                                                         strip, strip, strip, strip, strip}));
     }
 
     void repeatedNumber_data() {

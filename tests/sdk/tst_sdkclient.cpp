@@ -1,6 +1,9 @@
 // The network lighting client against our own server in another process, and against a
 // scripted server on 127.0.0.1 that misbehaves: silent on the version request, truncated
 // and oversized packets, a list that changes, a restart.
+#include "core/setupplan.h"
+#include "playback/cmd_compute.h"
+#include "playback/sdklink.h"
 #include "sdk/sdkclient.h"
 
 #include <QProcess>
@@ -177,6 +180,56 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(client.ready(0), 10000);
         QCOMPARE(client.controllers().size(), 1);
         QVERIFY(client.connects() >= 2);
+    }
+
+    // Playback hands the client every network row of a frame and wakes its thread once, after
+    // the last: four rows over 100 frames that each change every row wake it about 100
+    // times, not 400.
+    void playbackWakesTheClientOncePerFrame() {
+        constexpr int ROWS = 4, FRAMES = 100;
+        Helper helper;
+        QVERIFY(helper.start(0, ROWS));
+        SdkClient client;
+        client.start({Endpoint{QStringLiteral("127.0.0.1"), helper.port}});
+        QTRY_VERIFY_WITH_TIMEOUT(client.ready(0), 5000);
+
+        lw::LightProject project;
+        QVector<lw::RowPlan> plan;
+        QVector<lw::NetworkDevice> net;
+        for (const SdkClient::Remote& r : client.controllers())
+            net.append({r.controller.name, r.controller.location, r.controller.ledCount()});
+        lw::appendNetworkRows(plan, net);
+        QCOMPARE(plan.size(), ROWS);
+        lw::writeRowRecords(project, plan);
+        for (int r = 0; r < ROWS; ++r) { // block j lies under frame j and colours LED 0 with j
+            {
+                auto w = project.writeRow(r);
+                for (int j = 1; j <= FRAMES; ++j) {
+                    w->b_x1[j] = lw::TIMELINE_ORIGIN_X + 2 * (j - 1);
+                    w->b_x2[j] = w->b_x1[j] + 1;
+                }
+                w->block_id = FRAMES + 1;
+            }
+            auto b = project.writeBox(plan[r].box);
+            for (int j = 1; j <= FRAMES; ++j) QVERIFY(b.setLed(plan[r].port, j, 0, j, r, 0));
+        }
+        cmd_compute playback(project, cmd_compute::SenderThreads::Caller);
+        for (int r = 0; r < ROWS; ++r) playback.assign_row(plan[r].box, plan[r].port, r, plan[r].family);
+        lw::ClientFeed feed(client);
+        playback.setNetworkOutput(&feed);
+        QCOMPARE(feed.match(project, client.controllers()), ROWS);
+
+        const long before = client.wakes(), sentBefore = client.updatesSent();
+        for (int j = 1; j <= FRAMES; ++j) {
+            playback.receive_frame(lw::TIMELINE_ORIGIN_X + 2 * (j - 1));
+            QThread::msleep(2); // the client's thread answers between frames, as at 50 frames a second
+        }
+        QTest::qWait(100);
+        QVERIFY(client.updatesSent() - sentBefore >= ROWS * FRAMES / 2); // the frames went out
+        const long wakes = client.wakes() - before;
+        qInfo() << "the client's thread woke" << wakes << "times for" << FRAMES << "frames of" << ROWS << "rows";
+        QVERIFY2(wakes >= FRAMES / 4 && wakes <= FRAMES + FRAMES / 10, qPrintable(QString::number(wakes)));
+        playback.setNetworkOutput(nullptr);
     }
 
     // A server that never answers the version request speaks version 0: after 1 s the

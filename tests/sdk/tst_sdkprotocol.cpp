@@ -1,5 +1,7 @@
 // The protocol's bytes: the worked examples of the protocol's documentation byte for byte,
-// the controller block at every version read back, and the limits of the readers.
+// the controller block at every version read back, the limits of the readers, and the LED
+// map a controller's matrix maps give its row.
+#include "sdk/ledgrid.h"
 #include "sdk/protocol.h"
 
 #include <QCryptographicHash>
@@ -35,6 +37,22 @@ QByteArray header(uint32_t dev, uint32_t id, uint32_t size) {
     QByteArray b;
     appendHeader(b, dev, id, size);
     return b;
+}
+constexpr uint32_t E = MATRIX_EMPTY;
+// A zone of n LEDs, with a map of h lines of w cells when cells are given.
+Zone zone(uint32_t n, uint32_t h = 0, uint32_t w = 0, QVector<uint32_t> cells = {}) {
+    Zone z;
+    z.name = QStringLiteral("zone");
+    z.ledsCount = n;
+    z.matrixHeight = h;
+    z.matrixWidth = w;
+    z.matrix = std::move(cells);
+    return z;
+}
+QVector<uint32_t> identity(int n) {
+    QVector<uint32_t> v;
+    for (int i = 0; i < n; ++i) v << uint32_t(i);
+    return v;
 }
 } // namespace
 
@@ -176,6 +194,52 @@ private slots:
         magic.feed(QByteArray("ORGC") + QByteArray(12, '\0'));
         QCOMPARE(magic.next(&h, &payload), PacketReader::Result::Error);
         QCOMPARE(magic.next(&h, &payload), PacketReader::Result::Error); // stays closed
+    }
+
+    // The row's LED map: each LED on its cell of the zone maps (zone-relative, empty cells
+    // left out), the zones one below the other, what a map leaves out in strip lines below
+    // it; a map that cannot be trusted makes its zone a strip, with a log line.
+    void rowGrids() {
+        const struct Case {
+            const char* name;
+            QVector<Zone> zones;
+            int width, height;
+            QVector<int> cells; // empty: a strip
+            const char* warning;
+        } cases[] = {
+            {"no map", {zone(12)}, 0, 0, {}, nullptr},
+            {"3 × 4 with empty cells", {zone(10, 3, 4, {0, 1, 2, 3, 4, E, 5, 6, 7, 8, 9, E})}, 4, 3,
+             {0, 1, 2, 3, 4, 6, 7, 8, 9, 10}, nullptr},
+            {"LEDs the map leaves out go below", {zone(6, 2, 2, {0, 1, 2, 3})}, 2, 3, {0, 1, 2, 3, 4, 5}, nullptr},
+            {"a map, then a strip zone", {zone(4, 2, 2, {3, 2, 1, 0}), zone(3)}, 3, 3, {4, 3, 1, 0, 6, 7, 8}, nullptr},
+            {"a bad zone beside a good one", {zone(2, 1, 2, {0, 2}), zone(2, 1, 2, {1, 0})}, 2, 2, {0, 1, 3, 2},
+             "zone .*LED 2 of a zone of 2"},
+            {"an LED past its zone", {zone(4, 2, 2, {0, 1, 2, 4})}, 0, 0, {}, "LED 4 of a zone of 4"},
+            {"an LED on two cells", {zone(4, 2, 2, {0, 1, 1, 2})}, 0, 0, {}, "LED 1 on two cells"},
+            {"cells not matching the size", {zone(4, 2, 2, {0, 1, 2})}, 0, 0, {}, "3 cells for 2 × 2"},
+            {"wider than the canvas", {zone(91, 1, 91, identity(91))}, 0, 0, {}, "1 × 91 cells, more than"},
+            {"taller than the canvas in all", {zone(40, 20, 2, identity(40)), zone(40, 20, 2, identity(40))}, 0, 0, {},
+             "does not fit the canvas"},
+        };
+        for (const Case& c : cases) {
+            Controller ctl;
+            ctl.name = QStringLiteral("panel");
+            ctl.zones = c.zones;
+            for (const Zone& z : c.zones) ctl.leds.resize(ctl.leds.size() + int(z.ledsCount));
+            if (c.warning) QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QString::fromUtf8(c.warning)));
+            const lw::LedGrid g = rowGrid(ctl);
+            QVERIFY2(g.width == c.width && g.height == c.height && g.cells == c.cells,
+                     qPrintable(QStringLiteral("%1: %2").arg(c.name, lw::ledGridText(g))));
+            QString why;
+            if (!g.isEmpty()) QVERIFY2(lw::checkLedGrid(g, ctl.ledCount(), &why), qPrintable(why));
+        }
+        // A row keeps the first MAX_LEDS LEDs: the cells of the others are left out.
+        Controller big;
+        big.zones = {zone(200, 10, 20, identity(200))};
+        big.leds.resize(200);
+        const lw::LedGrid g = rowGrid(big);
+        QCOMPARE(g.cells.size(), lw::MAX_LEDS);
+        QCOMPARE((QList<int>{g.width, g.height, g.cells.last()}), (QList<int>{20, 10, lw::MAX_LEDS - 1}));
     }
 };
 

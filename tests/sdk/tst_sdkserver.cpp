@@ -2,15 +2,18 @@
 // raw sockets that misbehave on purpose. The rows hang on boxes of the virtual rig, driven by
 // the real playback driver and senders, so a colour a client sets is checked in the report
 // the emulated box takes. Everything talks to 127.0.0.1 only.
+#include "core/devicecatalog.h"
 #include "devices/deviceregistry.h"
 #include "devices/discovery.h"
 #include "devices/reports.h"
 #include "devices/keyboard.h"
+#include "devices/memorylighting.h"
 #include "devices/virtualrig.h"
 #include "playback/cmd_compute.h"
 #include "playback/sdklink.h"
 #include "sdk/rowcontrollers.h"
 #include "sdk/sdkserver.h"
+#include "simulatedcalls.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -108,7 +111,9 @@ class tst_SdkServer : public QObject {
     std::unique_ptr<SdkServer> server_;
 
     // Rows: 0 an Orbix Plus (12 LEDs) on box 1 port 1 (family 1, box 0, port 0); 1 a Fin360
-    // Plus strip (12 LEDs) on box 2 port 3 (family 4, box 1, port 2); 2 the keyboard.
+    // Plus strip (12 LEDs) on box 2 port 3 (family 4, box 1, port 2); 2 the keyboard; 3 the
+    // first memory module (5 LEDs), on the simulated lighting service.
+    static constexpr int ROWS = 4;
     void configureRows() {
         {
             LightProject::DevicesWrite d = project_->writeDevices();
@@ -116,11 +121,16 @@ class tst_SdkServer : public QObject {
             d[1].Box = 1, d[1].Device = 2, d[1].Product = FAMILY_180, d[1].DeviceType = 7, d[1].LED_Num = 12;
             d[2].Box = KEYBOARD_BOX, d[2].Device = 0, d[2].Product = FAMILY_KEYBOARD, d[2].DeviceType = 20,
             d[2].LED_Num = 113;
+            d[3].Box = MEMORY_BOX, d[3].Device = 0, d[3].Product = FAMILY_MEMORY, d[3].DeviceType = DEVICE_MEMORY,
+            d[3].LED_Num = 5;
         }
-        project_->deviceCount.store(3);
+        project_->deviceCount.store(ROWS);
+        project_->memoryPresent.store(true);
+        project_->memoryFiveLeds[0].store(true);
         playback_->assign_row(0, 0, 0, FAMILY_36);
         playback_->assign_row(1, 2, 1, FAMILY_180);
         playback_->assign_row(KEYBOARD_BOX, 0, 2, FAMILY_KEYBOARD);
+        playback_->assign_row(MEMORY_BOX, 0, 3, FAMILY_MEMORY);
     }
     void offerRows() {
         QVector<int> rows;
@@ -137,9 +147,14 @@ private slots:
         DeviceRegistry::instance().setTransport(std::move(rig));
         const DiscoveryResult found = discoverBoxes(DeviceRegistry::instance(), false);
         QCOMPARE(int(found.listed.size()), 2);
+        // One memory module of 5 LEDs on the simulated service, found as the editor finds it.
+        qputenv(LW_SIMULATED_MEMORY_ENV, "5");
+        MemoryLighting::instance().setInstanceSource([] { return loadLightingPlugins({simulatedPlugin()}); });
         project_ = std::make_unique<LightProject>();
         playback_ = std::make_unique<cmd_compute>(*project_);
         configureRows();
+        playback_->setbrawnmem(MEMORY_INIT_CODE);
+        QTRY_COMPARE_WITH_TIMEOUT(MemoryLighting::instance().matchingCount(), 1, 5000);
         server_ = std::make_unique<SdkServer>();
         server_->setSink(serverSink(*playback_));
         QString error;
@@ -157,15 +172,16 @@ private slots:
         bool ok = false;
         const QStringList lines = runClient(server_->port(), {QStringLiteral("list")}, &ok);
         QVERIFY(ok);
-        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.size(), ROWS);
         struct Want {
             const char* name;
             int type, leds;
             const char* location;
         } want[] = {{"Orbix Plus", TYPE_COOLER, 12, "box 1 port 1"},
                     {"Fin360 Plus", TYPE_LEDSTRIP, 12, "box 2 port 3"},
-                    {"Tier 20 GT", TYPE_KEYBOARD, 113, "keyboard"}};
-        for (int i = 0; i < 3; ++i) {
+                    {"Tier 20 GT", TYPE_KEYBOARD, 113, "keyboard"},
+                    {"BRAWNMEM", TYPE_DRAM, 5, "memory module 1"}};
+        for (int i = 0; i < ROWS; ++i) {
             const QJsonObject o = QJsonDocument::fromJson(lines[i].toUtf8()).object();
             QCOMPARE(o["name"].toString(), QString::fromLatin1(want[i].name));
             QCOMPARE(o["type"].toInt(), want[i].type);
@@ -219,6 +235,33 @@ private slots:
         rig_->setKeyboardCapture(false);
     }
 
+    // A memory module's row: the client's colours reach the module through the memory
+    // sender, as one set-LEDs call with the module's five colour words, the show not playing.
+    void clientColoursReachAMemoryModule() {
+        QVERIFY(!playback_->playing());
+        const long before = server_->updatesShown();
+        bool ok = false;
+        runClient(server_->port(), {"set", "3", "10", "20", "30", "40", "50", "60"}, &ok);
+        QVERIFY(ok);
+        const auto shown = [] {
+            for (const lw_sim_call& c : simulatedCalls()) {
+                const QVector<uint32_t> words(c.words, c.words + std::min(c.count, int(LW_SIM_WORDS)));
+                const uint32_t a = packRgb(10, 20, 30), b = packRgb(40, 50, 60);
+                if (c.mode == MEMORY_MODE_DIRECT && words == QVector<uint32_t>{a, b, a, b, a}) return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), 5000);
+        QCOMPARE(server_->updatesShown(), before + 1);
+        // The preview shows them as well.
+        uint32_t colours[MAX_LEDS];
+        int count = 0;
+        bool taken = false;
+        QTRY_VERIFY_WITH_TIMEOUT(taken || (taken = playback_->preview().take(3, colours, &count)), 5000);
+        QCOMPARE(count, 5);
+        QCOMPARE(colours[1] & 0xFFFFFF, packRgb(40, 50, 60));
+    }
+
     // A client that disconnects in the middle of a packet: the server carries on.
     void clientCutsAPacket() {
         bool ok = false;
@@ -227,7 +270,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(server_->clients(), 0, 5000);
         const QStringList lines = runClient(server_->port(), {QStringLiteral("list")}, &ok);
         QVERIFY(ok);
-        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.size(), ROWS);
     }
 
     // While the show plays, client colours are dropped (and counted); after Stop they show.
@@ -277,7 +320,7 @@ private slots:
         peer.send(packet(REQUEST_CONTROLLER_COUNT));
         QVERIFY(peer.next(&h, &payload));
         QCOMPARE(h.id, uint32_t(REQUEST_CONTROLLER_COUNT));
-        QCOMPARE(payload, u32Payload(3));
+        QCOMPARE(payload, u32Payload(ROWS));
     }
 
     // Bad peers lose their connection (with a log line); the server serves the others.
@@ -314,13 +357,13 @@ private slots:
             QByteArray payload;
             bad.send(packet(REQUEST_CONTROLLER_COUNT));
             QVERIFY(bad.next(&h, &payload));
-            QCOMPARE(payload, u32Payload(3));
+            QCOMPARE(payload, u32Payload(ROWS));
         }
         Header h;
         QByteArray payload;
         good.send(packet(REQUEST_CONTROLLER_COUNT));
         QVERIFY(good.next(&h, &payload));
-        QCOMPARE(payload, u32Payload(3));
+        QCOMPARE(payload, u32Payload(ROWS));
     }
 
     // At most 16 clients: the 17th is refused; once one leaves, a new one is served.
@@ -365,7 +408,7 @@ private slots:
             QVERIFY(p->next(&h, &payload));
             QCOMPARE(payload, u32Payload(1));
         }
-        project_->deviceCount.store(3);
+        project_->deviceCount.store(ROWS);
         offerRows();
     }
 };
