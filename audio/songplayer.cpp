@@ -51,7 +51,8 @@ void storeMax(std::atomic<int>& a, int v) {
     }
 }
 
-// The audio output pulls from here: the stream renders straight into its buffer.
+// The audio output pulls from here: the stream renders straight into its buffer, so every
+// frame rendered is a frame handed to the output, in order (outputFrames() counts both).
 class StreamDevice : public QIODevice {
 public:
     explicit StreamDevice(SongStream& stream) : stream_(stream) {}
@@ -235,7 +236,10 @@ private:
         if (!openOutput()) return;
         if (!server_.connected()) server_.connect(SERVER_TIMEOUT_MS); // once more, briefly
         stream_.setRate(1.0);
-        if (!device_.isOpen()) device_.open(QIODevice::ReadOnly);
+        // Unbuffered: a buffered device reads ahead in 16 KB chunks and keeps what the
+        // output did not take, which the next start would play first (up to 85 ms of the
+        // song where the last play stopped, with every frame after it that late).
+        if (!device_.isOpen()) device_.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         outBase_ = settleOut_ = stream_.outputFrames();
         // The output opens its stream at the server here and pulls its first frames from
         // this thread's event loop later, so the first frame can still be placed. Besides
