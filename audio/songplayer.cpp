@@ -38,6 +38,10 @@ constexpr int SERVER_TIMEOUT_MS = 40;
 // The first connection, made when a song comes and nothing plays, may take longer.
 constexpr int SERVER_CONNECT_MS = 500;
 constexpr int BYTES_PER_FRAME = SONG_CHANNELS * 2;
+// The output hands the server each block it pulls from us at once, but the server may count
+// it a little later: a reading taken right after a pull can miss the whole block and put the
+// heard frame that much (20 ms) too late. Readings wait this long after the last pull.
+constexpr int PULL_SETTLE_MS = 3;
 
 qint64 monotonicNs() {
     timespec t{};
@@ -58,17 +62,21 @@ public:
     explicit StreamDevice(SongStream& stream) : stream_(stream) {}
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return (1 << 20) + QIODevice::bytesAvailable(); }
+    // When the output last pulled (CLOCK_MONOTONIC ns; 0 before the first).
+    qint64 lastPullNs() const { return lastPullNs_; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override {
         const int frames = int(std::min<qint64>(maxSize / BYTES_PER_FRAME, 1 << 20));
         stream_.render(reinterpret_cast<int16_t*>(data), frames);
+        lastPullNs_ = monotonicNs();
         return qint64(frames) * BYTES_PER_FRAME;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
     SongStream& stream_;
+    qint64 lastPullNs_ = 0;
 };
 
 } // namespace
@@ -77,11 +85,15 @@ private:
 class SongOutput : public QObject {
     Q_OBJECT
 public:
-    explicit SongOutput(SongPlayer& player) : player_(player), device_(stream_), timer_(this) {
+    explicit SongOutput(SongPlayer& player) : player_(player), device_(stream_), timer_(this), settle_(this) {
         device_.setParent(this); // moves to the audio thread with this object
         timer_.setInterval(SYNC_CHECK_MS);
         timer_.setTimerType(Qt::PreciseTimer);
         connect(&timer_, &QTimer::timeout, this, &SongOutput::check);
+        settle_.setSingleShot(true);
+        settle_.setInterval(PULL_SETTLE_MS);
+        settle_.setTimerType(Qt::PreciseTimer);
+        connect(&settle_, &QTimer::timeout, this, &SongOutput::check);
     }
     ~SongOutput() override {
         stopAudio();
@@ -94,6 +106,7 @@ public:
     // ThreadSanitizer; it cannot see the locks inside Qt's event queue).
     Q_INVOKABLE void finishAndOpen(void* latch) {
         timer_.stop();
+        settle_.stop();
         stopAudio();
         delete audio_;
         audio_ = nullptr;
@@ -124,6 +137,10 @@ public:
         }
         // A start is not read before the server said its first frame could be heard.
         if (starting_ && monotonicNs() < quietUntilNs_) return;
+        if (server_.connected() && monotonicNs() - device_.lastPullNs() < qint64(PULL_SETTLE_MS) * 1000000) {
+            settle_.start(); // read a little later
+            return;
+        }
         qint64 at = 0;
         qint64 heardOut = 0;
         if (!heardOutputFrame(&heardOut, &at)) return; // no reading this time
@@ -285,6 +302,7 @@ private:
     StreamDevice device_;
     QAudioOutput* audio_ = nullptr;
     QTimer timer_;
+    QTimer settle_; // the reading put off by a pull just before it
     qint64 startedNs_ = 0;
     qint64 quietUntilNs_ = 0; // a start's first frame is not heard before this
     qint64 outBase_ = 0; // the stream's output frame count when the output started
