@@ -4,8 +4,9 @@
 // on the virtual rig; then Stop, Home and Play again, as a user does, in the same server
 // session. The sink's monitor is recorded; for every click the time the server played it is
 // compared with the time the frame of the block starting on it reached the box, for each
-// play apart. The figures are printed. The bounds leave room for a busy two-core machine; an
-// output half as late as it should be (or a tenth of a second off) still fails them.
+// play apart. The figures are printed. The bounds leave room for a busy two-core machine (a
+// fifth of the clicks may be off, as an underrun puts them); a play whose clicks are heard
+// more than 15 ms from their frames still fails them.
 #include "core/appglobals.h"
 #include "app/mainwindow.h"
 #include "audio/songdecoder.h"
@@ -48,26 +49,24 @@ double medianOf(std::vector<double> v) {
 // The clicks of one play against the frames of the blocks starting on them: heard minus the
 // block's first frame at the box, in ms.
 struct PlayOffsets {
-    int blocks = 0; // blocks whose first frame came during the play
+    int blocks = 0;                       // blocks whose first frame came during the play
     std::vector<double> all, first, last; // every click from the play's firstClick; its first and last 5 s
 
     double median() const { return medianOf(all); }
     int within(double ms) const {
         return int(std::count_if(all.begin(), all.end(), [ms](double o) { return std::abs(o) <= ms; }));
     }
-    int nearMedian(double ms) const {
-        const double m = median();
-        return int(std::count_if(all.begin(), all.end(), [m, ms](double o) { return std::abs(o - m) <= ms; }));
-    }
     QString describe() const {
         const auto [lo, hi] = std::minmax_element(all.begin(), all.end());
         QString list;
-        for (double o : all) list += QString::number(o, 'f', 1) + ' ';
-        return QString::asprintf("%zu matched; heard minus frame at the box: median %.1f ms, min %.1f, max %.1f, "
-                                 "%d within 15 ms of the median, %d within 15 ms; the last 5 s against the first 5 s: "
-                                 "%.1f ms; offsets: ",
-                                 all.size(), median(), all.empty() ? 0 : *lo, all.empty() ? 0 : *hi, nearMedian(15),
-                                 within(15), medianOf(last) - medianOf(first)) +
+        for (double o : all)
+            list += QString::number(o, 'f', 1) + ' ';
+        return QString::asprintf(
+                   "%zu matched; heard minus frame at the box: median %.1f ms, min %.1f, max %.1f, "
+                   "%d within 15 ms; the last 5 s against the first 5 s: "
+                   "%.1f ms; offsets: ",
+                   all.size(), median(), all.empty() ? 0 : *lo, all.empty() ? 0 : *hi, within(15),
+                   medianOf(last) - medianOf(first)) +
                list;
     }
 };
@@ -84,7 +83,8 @@ PlayOffsets offsetsOf(const QList<QByteArray>& reports, const QList<qint64>& tim
     for (int i = 0; i < reports.size(); ++i) {
         const QByteArray& r = reports[i];
         if (times[i] < from || times[i] > to) continue;
-        if (r.size() < 12 || uint8_t(r[1]) != 0x32 || uint8_t(r[4]) != 0x24 || r[3] != 1 || r[6] != 1) continue;
+        if (r.size() < 12 || uint8_t(r[1]) != 0x32 || uint8_t(r[4]) != 0x24 || r[3] != 1 || r[6] != 1)
+            continue;
         arrived.emplace(uint8_t(r[9]), times[i]); // the first time each red came
     }
     p.blocks = int(arrived.size());
@@ -124,10 +124,11 @@ private slots:
         QVERIFY(rig);
         // A 4 ms click at the start of every half second, the first half second silent.
         const QString click = dir.filePath("click.wav"), track = dir.filePath("clicks.wav");
-        QString made = lwtest::runTool("sox", {"-n", "-r", "48000", "-c", "2", "-b", "16", click, "synth", "0.004",
-                                               "square", "1000", "vol", "0.7", "pad", "0", "0.496"});
+        QString made = lwtest::runTool("sox", {"-n", "-r", "48000", "-c", "2", "-b", "16", click, "synth",
+                                               "0.004", "square", "1000", "vol", "0.7", "pad", "0", "0.496"});
         QVERIFY2(made.isEmpty(), qPrintable(made));
-        made = lwtest::runTool("sox", {click, track, "repeat", QString::number(2 * PLAY_S + 4), "pad", "0.5", "0"});
+        made = lwtest::runTool("sox",
+                               {click, track, "repeat", QString::number(2 * PLAY_S + 4), "pad", "0.5", "0"});
         QVERIFY2(made.isEmpty(), qPrintable(made));
     }
 
@@ -198,7 +199,8 @@ private slots:
         recorder.stop();
         const SongPlayer::Stats& s = w.songPlayer()->stats();
         qInfo("player: checks %ld, jumps %ld, rate changes %ld, underruns %ld, its own worst drift %.1f ms",
-              s.checks.load(), s.jumps.load(), s.resampled.load(), s.underruns.load(), s.worstDriftUs.load() / 1000.0);
+              s.checks.load(), s.jumps.load(), s.resampled.load(), s.underruns.load(),
+              s.worstDriftUs.load() / 1000.0);
 
         const QList<QByteArray> reports = rig->captured(FAMILY_36, 0);
         const QList<qint64> times = rig->capturedTimes(FAMILY_36, 0);
@@ -206,14 +208,15 @@ private slots:
         // The first play: the first second is the start (on a sink the server has only just
         // started, nothing is heard for about one and a half).
         const PlayOffsets one = offsetsOf(reports, times, recorder, clicks, first.from, first.to, 2);
-        QVERIFY2(one.blocks > PLAY_S, qPrintable(QStringLiteral("%1 blocks of %2 reports; the first: %3")
-                                                      .arg(one.blocks)
-                                                      .arg(reports.size())
-                                                      .arg(QString::fromLatin1(reports.value(0).left(16).toHex(' ')))));
+        QVERIFY2(one.blocks > PLAY_S,
+                 qPrintable(QStringLiteral("%1 blocks of %2 reports; the first: %3")
+                                .arg(one.blocks)
+                                .arg(reports.size())
+                                .arg(QString::fromLatin1(reports.value(0).left(16).toHex(' ')))));
         qInfo("first play: %zu clicks recorded, %s", clicks.size(), qPrintable(one.describe()));
         QVERIFY2(one.all.size() >= size_t(2 * PLAY_S - 8), qPrintable(one.describe()));
-        QVERIFY2(std::abs(one.median()) <= 40, qPrintable(one.describe()));
-        QVERIFY2(one.nearMedian(15) * 10 >= int(one.all.size()) * 8, qPrintable(one.describe()));
+        QVERIFY2(std::abs(one.median()) <= 15, qPrintable(one.describe()));
+        QVERIFY2(one.within(15) * 10 >= int(one.all.size()) * 8, qPrintable(one.describe()));
         QVERIFY2(std::abs(medianOf(one.last) - medianOf(one.first)) <= 25, qPrintable(one.describe()));
         // The second play, from its first click on: as near its frames as the first.
         const PlayOffsets two = offsetsOf(reports, times, recorder, clicks, again.from, again.to, 1);
