@@ -40,8 +40,10 @@ constexpr int SERVER_CONNECT_MS = 500;
 constexpr int BYTES_PER_FRAME = SONG_CHANNELS * 2;
 // The output hands the server each block it pulls from us at once, but the server may count
 // it a little later: a reading taken right after a pull can miss the whole block and put the
-// heard frame that much (20 ms) too late. Readings wait this long after the last pull.
+// heard frame that much (20 ms) too late. Readings wait this long after the last pull, put
+// off at most PULL_WAITS times in a row (an output that pulls more often is read anyway).
 constexpr int PULL_SETTLE_MS = 3;
+constexpr int PULL_WAITS = 3;
 
 qint64 monotonicNs() {
     timespec t{};
@@ -137,10 +139,13 @@ public:
         }
         // A start is not read before the server said its first frame could be heard.
         if (starting_ && monotonicNs() < quietUntilNs_) return;
-        if (server_.connected() && monotonicNs() - device_.lastPullNs() < qint64(PULL_SETTLE_MS) * 1000000) {
+        if (server_.connected() && monotonicNs() - device_.lastPullNs() < qint64(PULL_SETTLE_MS) * 1000000 &&
+            putOff_ < PULL_WAITS) {
+            ++putOff_;
             settle_.start(); // read a little later
             return;
         }
+        putOff_ = 0;
         qint64 at = 0;
         qint64 heardOut = 0;
         if (!heardOutputFrame(&heardOut, &at)) return; // no reading this time
@@ -303,6 +308,7 @@ private:
     QAudioOutput* audio_ = nullptr;
     QTimer timer_;
     QTimer settle_; // the reading put off by a pull just before it
+    int putOff_ = 0; // how many times in a row it was
     qint64 startedNs_ = 0;
     qint64 quietUntilNs_ = 0; // a start's first frame is not heard before this
     qint64 outBase_ = 0; // the stream's output frame count when the output started
