@@ -38,6 +38,12 @@ constexpr int SERVER_TIMEOUT_MS = 40;
 // The first connection, made when a song comes and nothing plays, may take longer.
 constexpr int SERVER_CONNECT_MS = 500;
 constexpr int BYTES_PER_FRAME = SONG_CHANNELS * 2;
+// The output hands the server each block it pulls from us at once, but the server may count
+// it a little later: a reading taken right after a pull can miss the whole block and put the
+// heard frame that much (20 ms) too late. Readings wait this long after the last pull, put
+// off at most PULL_WAITS times in a row (an output that pulls more often is read anyway).
+constexpr int PULL_SETTLE_MS = 3;
+constexpr int PULL_WAITS = 3;
 
 qint64 monotonicNs() {
     timespec t{};
@@ -51,23 +57,28 @@ void storeMax(std::atomic<int>& a, int v) {
     }
 }
 
-// The audio output pulls from here: the stream renders straight into its buffer.
+// The audio output pulls from here: the stream renders straight into its buffer, so every
+// frame rendered is a frame handed to the output, in order (outputFrames() counts both).
 class StreamDevice : public QIODevice {
 public:
     explicit StreamDevice(SongStream& stream) : stream_(stream) {}
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return (1 << 20) + QIODevice::bytesAvailable(); }
+    // When the output last pulled (CLOCK_MONOTONIC ns; 0 before the first).
+    qint64 lastPullNs() const { return lastPullNs_; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override {
         const int frames = int(std::min<qint64>(maxSize / BYTES_PER_FRAME, 1 << 20));
         stream_.render(reinterpret_cast<int16_t*>(data), frames);
+        lastPullNs_ = monotonicNs();
         return qint64(frames) * BYTES_PER_FRAME;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
     SongStream& stream_;
+    qint64 lastPullNs_ = 0;
 };
 
 } // namespace
@@ -76,11 +87,15 @@ private:
 class SongOutput : public QObject {
     Q_OBJECT
 public:
-    explicit SongOutput(SongPlayer& player) : player_(player), device_(stream_), timer_(this) {
+    explicit SongOutput(SongPlayer& player) : player_(player), device_(stream_), timer_(this), settle_(this) {
         device_.setParent(this); // moves to the audio thread with this object
         timer_.setInterval(SYNC_CHECK_MS);
         timer_.setTimerType(Qt::PreciseTimer);
         connect(&timer_, &QTimer::timeout, this, &SongOutput::check);
+        settle_.setSingleShot(true);
+        settle_.setInterval(PULL_SETTLE_MS);
+        settle_.setTimerType(Qt::PreciseTimer);
+        connect(&settle_, &QTimer::timeout, this, &SongOutput::check);
     }
     ~SongOutput() override {
         stopAudio();
@@ -93,6 +108,7 @@ public:
     // ThreadSanitizer; it cannot see the locks inside Qt's event queue).
     Q_INVOKABLE void finishAndOpen(void* latch) {
         timer_.stop();
+        settle_.stop();
         stopAudio();
         delete audio_;
         audio_ = nullptr;
@@ -123,6 +139,13 @@ public:
         }
         // A start is not read before the server said its first frame could be heard.
         if (starting_ && monotonicNs() < quietUntilNs_) return;
+        if (server_.connected() && monotonicNs() - device_.lastPullNs() < qint64(PULL_SETTLE_MS) * 1000000 &&
+            putOff_ < PULL_WAITS) {
+            ++putOff_;
+            settle_.start(); // read a little later
+            return;
+        }
+        putOff_ = 0;
         qint64 at = 0;
         qint64 heardOut = 0;
         if (!heardOutputFrame(&heardOut, &at)) return; // no reading this time
@@ -235,7 +258,10 @@ private:
         if (!openOutput()) return;
         if (!server_.connected()) server_.connect(SERVER_TIMEOUT_MS); // once more, briefly
         stream_.setRate(1.0);
-        if (!device_.isOpen()) device_.open(QIODevice::ReadOnly);
+        // Unbuffered: a buffered device reads ahead in 16 KB chunks and keeps what the
+        // output did not take, which the next start would play first (up to 85 ms of the
+        // song where the last play stopped, with every frame after it that late).
+        if (!device_.isOpen()) device_.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         outBase_ = settleOut_ = stream_.outputFrames();
         // The output opens its stream at the server here and pulls its first frames from
         // this thread's event loop later, so the first frame can still be placed. Besides
@@ -281,6 +307,8 @@ private:
     StreamDevice device_;
     QAudioOutput* audio_ = nullptr;
     QTimer timer_;
+    QTimer settle_; // the reading put off by a pull just before it
+    int putOff_ = 0; // how many times in a row it was
     qint64 startedNs_ = 0;
     qint64 quietUntilNs_ = 0; // a start's first frame is not heard before this
     qint64 outBase_ = 0; // the stream's output frame count when the output started

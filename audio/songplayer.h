@@ -9,7 +9,9 @@
 // DRIFT_TOLERANCE_MS, worked off by resampling a little, jumped only when far off. A start
 // places its first frame where the sound server says the new stream will be heard; a start
 // that still missed is read every START_CHECK_MS from its first heard frame and put right
-// by one short jump. Readings of frames from before a start or a jump are not used.
+// by one short jump. Readings of frames from before a start or a jump are not used, and a
+// reading waits until a few milliseconds after the output last pulled from the stream (the
+// server may not have counted that block yet).
 //
 // Output goes through Qt Multimedia's QAudioOutput in pull mode, from a QIODevice that
 // renders our own decoded buffer (SongStream): which song frame each output frame carried
