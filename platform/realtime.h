@@ -3,10 +3,11 @@
 // that no root and no scheduling privilege of our own are needed.
 //
 // Threads: requestRealtimeForCurrentThread is called once by each playback thread (the play
-// clock, each sender, each probe sender) from inside that thread at its start, never on the
-// GUI thread; up to twenty-one threads call it at the same moment. It may block for a bounded
-// time (REALTIME_BUS_WAIT_MS for the first contact with the bus, then one call of at most
-// REALTIME_CALL_TIMEOUT_MS) and never afterwards: nothing here runs on the tick path.
+// clock, each sender, each probe sender, the network lighting client) from inside that
+// thread at its start, never on the GUI thread; up to twenty-two threads call it at the same
+// moment. It may block for a bounded time (REALTIME_BUS_WAIT_MS for the first contact with
+// the bus, then one call of at most REALTIME_CALL_TIMEOUT_MS) and never afterwards: nothing
+// here runs on the tick path.
 //
 // Shared state, all process-wide and never freed:
 // - the service's offer (MaxRealtimePriority, MinNiceLevel, RTTimeUSecMax, or why there is

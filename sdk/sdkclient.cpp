@@ -1,6 +1,9 @@
 #include "sdk/sdkclient.h"
 
+#include "core/latch.h"
+
 #include "platform/doorbell.h"
+#include "platform/realtime.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -56,7 +59,7 @@ public:
             conns_.push_back(std::move(c));
         }
     }
-    std::atomic<bool> shutDown{false};
+    Latch shutDown; // opened by the last event the core takes
     // Any thread: wakes the client's thread to send what changed (once however many rings).
     void ring() { bell_->ring(); }
     long wakes() const { return bell_->wakes(); }
@@ -110,6 +113,8 @@ private:
 
 void ClientCore::begin() {
     clock_.start();
+    // It hands each frame's colours to the servers: a playback thread like the boxes' senders.
+    requestRealtimeForCurrentThread("network lighting");
     keepAliveTimer_ = new QTimer(this);
     keepAliveTimer_->setInterval(SdkClient::KEEP_ALIVE_MS / 4);
     connect(keepAliveTimer_, &QTimer::timeout, this, &ClientCore::keepAlive);
@@ -137,7 +142,7 @@ void ClientCore::shutdown() {
     }
     delete keepAliveTimer_;
     keepAliveTimer_ = nullptr;
-    shutDown.store(true, std::memory_order_release);
+    shutDown.open();
 }
 
 void ClientCore::connectTo(Conn* c) {
@@ -391,7 +396,15 @@ void SdkClient::start(const QVector<Endpoint>& servers) {
 void SdkClient::stop() {
     if (!core_) return;
     QMetaObject::invokeMethod(core_, "shutdown", Qt::QueuedConnection);
-    while (!core_->shutDown.load(std::memory_order_acquire)) QThread::yieldCurrentThread();
+    if (!core_->shutDown.waitFor(STOP_WAIT_MS)) {
+        // The thread did not take its last event: it and the core are left to end with the
+        // program rather than freed under it.
+        qWarning() << "SdkClient: the client thread did not stop within" << STOP_WAIT_MS << "ms";
+        thread_->quit();
+        (void)thread_.release();
+        core_ = nullptr;
+        return;
+    }
     thread_->quit();
     thread_->wait();
     delete core_;

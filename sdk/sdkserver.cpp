@@ -1,5 +1,7 @@
 #include "sdk/sdkserver.h"
 
+#include "core/latch.h"
+
 #include <QDebug>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -28,7 +30,7 @@ public:
     QString error;
     quint16 boundPort = 0;
     std::atomic<bool> listened{false};
-    std::atomic<bool> shutDown{false};
+    Latch shutDown; // opened by the last event the core takes
 
 public slots:
     void listen();
@@ -92,7 +94,7 @@ void ServerCore::shutdown() {
     owner_->clients_.store(0, std::memory_order_relaxed);
     delete server_;
     server_ = nullptr;
-    shutDown.store(true, std::memory_order_release);
+    shutDown.open();
 }
 
 void ServerCore::accept() {
@@ -348,7 +350,15 @@ void SdkServer::stop() {
     // The core's last event says so through an atomic (ThreadSanitizer cannot see the locks
     // inside QThread::wait); its thread then ends and the core goes with it.
     QMetaObject::invokeMethod(core_, "shutdown", Qt::QueuedConnection);
-    while (!core_->shutDown.load(std::memory_order_acquire)) QThread::yieldCurrentThread();
+    if (!core_->shutDown.waitFor(STOP_WAIT_MS)) {
+        // The thread did not take its last event: it and the core are left to end with the
+        // program rather than freed under it.
+        qWarning() << "SdkServer: the server thread did not stop within" << STOP_WAIT_MS << "ms";
+        thread_->quit();
+        (void)thread_.release();
+        core_ = nullptr;
+        return;
+    }
     thread_->quit();
     thread_->wait();
     delete core_;
