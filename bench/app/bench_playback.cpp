@@ -29,7 +29,7 @@
 #include "core/lightproject.h"
 #include "timeline/timebar.h"
 
-#include "realtimekit_standin.h"
+#include "bench/realtimekit_standin.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,8 +6,9 @@
 // thread and of the playback thread, the time from the clock's tick to the UpdateLEDs bytes
 // handed to the socket (the client's sent hook, after its flush), and to the UpdateLEDs
 // parsed by the server.
-// Usage: bench_sdk_client_rig [seconds]
+// Usage: bench_sdk_client_rig [seconds] [normal]
 #include "bench/benchutil.h"
+#include "bench/realtimekit_standin.h"
 #include "core/devicecatalog.h"
 #include "core/setupplan.h"
 #include "devices/deviceregistry.h"
@@ -30,7 +31,6 @@
 #include <mutex>
 #include <vector>
 
-#include <sys/prctl.h>
 #include <unistd.h>
 
 using namespace lw;
@@ -40,7 +40,11 @@ using lwbench::threadCpuSeconds;
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    prctl(PR_SET_NAME, "playback"); // the play clock ticks on this thread
+    // The playback threads and the client run real-time as on a desktop with RealtimeKit
+    // (a stand-in where this machine has none; "normal" as the second argument: without).
+    const bool normal = argc > 2 && QByteArray(argv[2]) == "normal";
+    QString why = QStringLiteral("\"normal\" was asked for");
+    const bool standIn = !normal && lwbench::startRealtimeKitStandIn(&why);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
     constexpr int BOXES = 16, BOX_ROWS = BOXES * 4, NET_ROWS = 16, LEDS = 120, BLOCKS = 1500;
 
@@ -121,6 +125,12 @@ int main(int argc, char* argv[]) {
     }
 
     cmd_compute cmd(*project);
+    // The play clock ticks on a thread of its own, as in the editor.
+    QThread playThread;
+    playThread.setObjectName(QStringLiteral("playback"));
+    cmd.moveToThread(&playThread);
+    playThread.start();
+    QMetaObject::invokeMethod(&cmd, "requestRealtime", Qt::QueuedConnection);
     for (int r = 0; r < plan.size(); ++r) cmd.assign_row(plan[r].box, plan[r].port, r, plan[r].family);
     SdkClient client;
     // Tick to the bytes on the socket: recorded on the client's thread, in room kept beforehand.
@@ -172,6 +182,8 @@ int main(int argc, char* argv[]) {
     const double playCpu = threadCpuSeconds("playback") - play0;
     const double allCpu = lwbench::cpuSeconds() - all0;
     const long rss1 = lwbench::residentKiB();
+    playThread.quit();
+    playThread.wait();
     cmd.setNetworkOutput(nullptr);
     client.stop();
     server.stop();
@@ -185,6 +197,11 @@ int main(int argc, char* argv[]) {
         return v.empty() ? 0.0 : double(v[std::min(v.size() - 1, size_t(q * v.size()))]) / 1e6;
     };
     auto pct = [&](double q) { return pctOf(latency, q); };
+    if (standIn)
+        std::printf("scheduling: %d threads real-time through RealtimeKit (a stand-in on a private bus)\n",
+                    lwbench::realtimeKitGrants());
+    else
+        std::printf("scheduling: normal priority, no RealtimeKit (%s)\n", qPrintable(why));
     std::printf("rig: %d boxes found, %d box rows, %d network rows of %d LEDs; %ld frames played, %ld skipped, %s\n",
                 int(found.listed.size()), BOX_ROWS, NET_ROWS, LEDS, cmd.framesPlayed(), cmd.framesSkipped(),
                 qPrintable(QStringLiteral("%1 reports taken by the boxes").arg(boxReports)));
