@@ -129,6 +129,12 @@ public:
         offsetMs_ = r.offsetMs;
         const ShowClockReading clock = player_.clock_ ? player_.clock_() : ShowClockReading();
         const bool shouldPlay = r.enabled && stream_.song() && clock.running && !noDevice_;
+        // Without a song nothing can be due until a request comes (each one posts a check):
+        // the audio thread sleeps meanwhile, and an editor with no song costs nothing idle.
+        if (!stream_.song())
+            timer_.stop();
+        else if (!timer_.isActive())
+            timer_.start();
         if (!shouldPlay) {
             stopAudio();
             return;
