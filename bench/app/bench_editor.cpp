@@ -72,6 +72,13 @@ int main(int argc, char* argv[]) {
         idle.exec();
         std::printf("idle CPU over 2 s (nothing plays, all threads): %.2f %% of one core\n",
                     100.0 * (lwbench::cpuSeconds() - cpu0) / 2.0);
+        // The first seconds still hold the tail of the start (threads asking for their
+        // scheduling, the first scan); the next five show the window at rest.
+        const double cpu1 = lwbench::cpuSeconds();
+        QEventLoop rest;
+        QTimer::singleShot(5000, &rest, &QEventLoop::quit);
+        rest.exec();
+        std::printf("idle CPU over the next 5 s: %.2f %% of one core\n", 100.0 * (lwbench::cpuSeconds() - cpu1) / 5.0);
     }
 
     // A configuration of `rows` 12-LED fans, then a generated show saved to a file.
