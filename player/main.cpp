@@ -60,6 +60,11 @@ void quitOnSignals(QCoreApplication& app) {
 
 int main(int argc, char* argv[]) {
     lw::LightProject::instance(); // the zero-filled project model, alive until the process ends
+    // Every thread of the player runs Qt's own event loop rather than GLib's: the player has
+    // no widgets or desktop integration that would need GLib's, and Qt's costs less at each
+    // wake-up, of which the clock's thread and the senders have one a frame each. Read by
+    // Qt whenever a thread's event loop is made, so it is set before the first.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lumaweave-player"));
     QCoreApplication::setApplicationVersion(QLatin1String(lw::appVersion));

@@ -3,10 +3,15 @@
 //  * Play() to the first frame at the box,
 //  * processor time and resident memory over a run of SECONDS (default 10; 600 for the long
 //    run), with the frames played and skipped,
-//  * the same show played by the editor's output path (the playback driver and its senders
-//    in this process, no preview) over the same time, for comparison.
+//  * the same show played at the same time by the editor's output path (the playback driver
+//    and its senders in this process, no preview), for comparison: both run through the
+//    same seconds on the same machine, and both processes are counted alike, from the
+//    scheduler's own nanosecond counts of each of their threads,
+//  * what of the player's time went to its threads beyond the output path (main, D-Bus,
+//    project file), and how long its clock's thread waited for a processor.
 // With --minutes N only the long run is made, N minutes of it, with a line a minute: frames
-// played and skipped, resident memory, so that a skip or growth shows when it came.
+// played and skipped, resident memory, the load average and how long the clock's thread
+// waited for a processor, so that a skip or growth shows when it came and with what load.
 // Usage: bench_player [SECONDS] | bench_player --minutes N
 #include "benchutil.h"
 #include "devices/deviceregistry.h"
@@ -22,6 +27,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <map>
 #include <unistd.h>
 
 using namespace playerfixture;
@@ -67,6 +73,56 @@ QList<QPair<long, QString>> residentParts(qint64 pid, int count) {
     for (auto it = parts.begin(); it != parts.end(); ++it) out << qMakePair(it.value(), it.key());
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     return out.mid(0, count);
+}
+
+// What the scheduler counted for each thread of a process (/proc/PID/task/TID/schedstat):
+// time on a processor and time spent runnable, waiting for one, both in ns.
+struct ThreadTime {
+    QByteArray name;
+    qint64 runNs = 0, waitNs = 0;
+};
+using ThreadTimes = std::map<int, ThreadTime>;
+
+ThreadTimes threadTimes(qint64 pid) {
+    ThreadTimes out;
+    const QString dir = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& tid : QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(dir + "/" + tid + "/comm"), stat(dir + "/" + tid + "/schedstat");
+        if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly)) continue; // ended meanwhile
+        const QList<QByteArray> f = stat.readAll().simplified().split(' ');
+        out[tid.toInt()] = {comm.readAll().trimmed(), f.value(0).toLongLong(), f.value(1).toLongLong()};
+    }
+    return out;
+}
+
+// The time of the threads alive at both ends (the output path's threads live throughout),
+// those whose name `pick` accepts, in seconds.
+struct Spent {
+    double run = 0, wait = 0;
+};
+Spent spentBetween(const ThreadTimes& a, const ThreadTimes& b, const std::function<bool(const QByteArray&)>& pick) {
+    Spent s;
+    for (const auto& [tid, t] : b) {
+        const auto before = a.find(tid);
+        if (before == a.end() || !pick(t.name)) continue;
+        s.run += (t.runNs - before->second.runNs) / 1e9;
+        s.wait += (t.waitNs - before->second.waitNs) / 1e9;
+    }
+    return s;
+}
+bool anyThread(const QByteArray&) { return true; }
+// The output path: the clock's thread and the senders.
+bool outputThread(const QByteArray& name) {
+    return name == "playback" || name.startsWith("sender ");
+}
+bool clockThread(const QByteArray& name) {
+    return name == "playback";
+}
+
+QString loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(' ', 0, 2);
 }
 
 qint64 firstFrameAfter(const QString& record, qint64 from, int ms) {
@@ -154,83 +210,114 @@ int main(int argc, char* argv[]) {
         << " (goal < 50 ms)\n";
 
     // The long run, without the record file (its writes would be counted as the player's).
-    {
-        QProcess p;
-        start(p, QString());
-        waitFor([&] { return property(c, "State").toString() == "playing"; }, 10000);
-        QThread::sleep(1);
-        const double cpu0 = lwbench::cpuSecondsOf(p.processId());
-        const long rss0 = rssOf(p.processId());
-        const qulonglong played0 = property(c, "FramesPlayed").toULongLong();
-        const qulonglong skipped0 = property(c, "FramesSkipped").toULongLong();
-        if (soak) {
-            out << "minute, frames played, skipped, resident MB\n";
-            for (int minute = 1; minute <= seconds / 60; ++minute) {
-                QThread::sleep(60);
-                out << minute << ", " << property(c, "FramesPlayed").toULongLong() - played0 << ", "
-                    << property(c, "FramesSkipped").toULongLong() - skipped0 << ", " << rssOf(p.processId()) / 1024.0
-                    << "\n";
-                out.flush();
-            }
-        } else {
-            QThread::sleep(unsigned(seconds));
-        }
-        const double cpu = lwbench::cpuSecondsOf(p.processId()) - cpu0;
-        const long rss1 = rssOf(p.processId());
-        const qulonglong played = property(c, "FramesPlayed").toULongLong() - played0;
-        const qulonglong skipped = property(c, "FramesSkipped").toULongLong() - skipped0;
-        out << "player, " << seconds << " s: " << cpu / seconds * 100 << " % of a processor, resident " << rss0 / 1024.0
-            << " MB at the start and " << rss1 / 1024.0 << " MB at the end (goal < 25 MB, no growth); frames played "
-            << played << ", skipped " << skipped << "\n";
+    QProcess p;
+    start(p, QString());
+    waitFor([&] { return property(c, "State").toString() == "playing"; }, 10000);
+    const qint64 pid = p.processId();
+    auto played = [&] { return property(c, "FramesPlayed").toULongLong(); };
+    auto skipped = [&] { return property(c, "FramesSkipped").toULongLong(); };
+    auto residentMemory = [&] {
         // What of it is the player's own: the libraries' pages are shared with every other
         // program that maps them.
-        const qint64 pid = p.processId();
         out << "  of the resident memory: " << kibOf(pid, "status", "RssAnon:") / 1024.0 << " MB private, "
             << kibOf(pid, "status", "RssFile:") / 1024.0 << " MB pages of files (libraries); proportional set "
             << kibOf(pid, "smaps_rollup", "Pss:") / 1024.0 << " MB\n";
         out << "  the largest resident parts:";
-        for (const auto& part : residentParts(pid, 8)) out << " " << part.second.section('/', -1) << " " << part.first << " kB;";
+        for (const auto& part : residentParts(pid, 8))
+            out << " " << part.second.section('/', -1) << " " << part.first << " kB;";
         out << "\n";
-        end(p);
-    }
-    if (soak) return 0;
+    };
 
-    // The editor's output without preview: the playback driver and its senders here.
-    {
-        lw::setupDeviceTransport({"bench", rigSpec()});
-        lw::discoverBoxes(lw::DeviceRegistry::instance(), false);
-        lw::LightProject& project = lw::LightProject::instance();
-        QThread thread;
-        auto* playback = new cmd_compute(project);
-        playback->moveToThread(&thread);
-        thread.start();
-        // As the editor's timeline does, and the player: the clock's thread asks for real-time
-        // scheduling (or, refused, for short time slices).
-        QMetaObject::invokeMethod(playback, "requestRealtime", Qt::QueuedConnection);
-        {
-            QVector<lw::RowPlan> rows;
-            {
-                const auto d = project.readDevices();
-                for (int r = 0; r < project.deviceCount.load(); ++r)
-                    rows.append({d[r].DeviceType, d[r].Box, d[r].Device, d[r].Product, d[r].LED_Num});
-            }
-            for (int r = 0; r < rows.size(); ++r) playback->assign_row(rows[r].box, rows[r].port, r, rows[r].family);
-        }
-        playback->startPlay(lw::TIMELINE_ORIGIN_X, 1);
+    if (soak) {
         QThread::sleep(1);
-        const double cpu0 = lwbench::cpuSeconds();
-        const long played0 = playback->framesPlayed(), skipped0 = playback->framesSkipped();
-        QThread::sleep(unsigned(seconds));
-        const double cpu = lwbench::cpuSeconds() - cpu0;
-        out << "editor's output without preview, " << seconds << " s: " << cpu / seconds * 100
-            << " % of a processor; frames played " << playback->framesPlayed() - played0 << ", skipped "
-            << playback->framesSkipped() - skipped0 << "\n";
-        playback->stopPlay();
-        playback->haltClockAndWait();
-        thread.quit();
-        thread.wait();
-        delete playback;
+        const long rss0 = rssOf(pid);
+        const qulonglong played0 = played(), skipped0 = skipped();
+        out << "resident at the start " << rss0 / 1024.0 << " MB\n";
+        out << "minute, frames played, skipped, resident MB, load average (1 min), the clock's thread: "
+               "ms on a processor, ms waiting for one\n";
+        ThreadTimes before = threadTimes(pid);
+        for (int minute = 1; minute <= seconds / 60; ++minute) {
+            QThread::sleep(60);
+            const ThreadTimes now = threadTimes(pid);
+            const Spent clock = spentBetween(before, now, clockThread);
+            before = now;
+            out << minute << ", " << played() - played0 << ", " << skipped() - skipped0 << ", "
+                << rssOf(pid) / 1024.0 << ", " << loadAverage().section(' ', 0, 0) << ", " << clock.run * 1000
+                << ", " << clock.wait * 1000 << "\n";
+            out.flush();
+        }
+        residentMemory();
+        end(p);
+        return 0;
     }
+
+    // The editor's output without preview, in this process, playing the same show over the
+    // same seconds: the playback driver on a thread of its own and its senders.
+    lw::setupDeviceTransport({"bench", rigSpec()});
+    lw::discoverBoxes(lw::DeviceRegistry::instance(), false);
+    lw::LightProject& project = lw::LightProject::instance();
+    QThread thread;
+    thread.setObjectName(QStringLiteral("playback")); // named as the player's
+    auto* playback = new cmd_compute(project);
+    playback->moveToThread(&thread);
+    thread.start();
+    // As the editor's timeline does, and the player: the clock's thread asks for real-time
+    // scheduling (or, refused, for short time slices).
+    QMetaObject::invokeMethod(playback, "requestRealtime", Qt::QueuedConnection);
+    {
+        QVector<lw::RowPlan> rows;
+        {
+            const auto d = project.readDevices();
+            for (int r = 0; r < project.deviceCount.load(); ++r)
+                rows.append({d[r].DeviceType, d[r].Box, d[r].Device, d[r].Product, d[r].LED_Num});
+        }
+        for (int r = 0; r < rows.size(); ++r) playback->assign_row(rows[r].box, rows[r].port, r, rows[r].family);
+    }
+    playback->startPlay(lw::TIMELINE_ORIGIN_X, 1);
+    QThread::sleep(1);
+
+    const qint64 self = getpid();
+    const long rss0 = rssOf(pid);
+    const qulonglong played0 = played(), skipped0 = skipped();
+    const long editorPlayed0 = playback->framesPlayed(), editorSkipped0 = playback->framesSkipped();
+    const QString load0 = loadAverage();
+    const ThreadTimes player0 = threadTimes(pid), editor0 = threadTimes(self);
+    QThread::sleep(unsigned(seconds));
+    const ThreadTimes player1 = threadTimes(pid), editor1 = threadTimes(self);
+    const long editorPlayed = playback->framesPlayed() - editorPlayed0;
+    const long editorSkipped = playback->framesSkipped() - editorSkipped0;
+    const long rss1 = rssOf(pid);
+    const qulonglong playerPlayed = played() - played0, playerSkipped = skipped() - skipped0;
+
+    const Spent playerAll = spentBetween(player0, player1, anyThread);
+    const Spent playerOutput = spentBetween(player0, player1, outputThread);
+    const Spent playerClock = spentBetween(player0, player1, clockThread);
+    const Spent editor = spentBetween(editor0, editor1, outputThread);
+    const Spent editorClock = spentBetween(editor0, editor1, clockThread);
+    const auto percent = [&](double s) { return s / seconds * 100; };
+    const auto perFrame = [](double s, double frames) { return frames > 0 ? s / frames * 1e6 : -1; };
+    out << "the same " << seconds << " s for both; load average " << load0 << " at the start, " << loadAverage()
+        << " at the end\n";
+    out << "player, " << seconds << " s: " << percent(playerAll.run) << " % of a processor (" << perFrame(playerAll.run, playerPlayed)
+        << " us a frame), resident " << rss0 / 1024.0 << " MB at the start and " << rss1 / 1024.0
+        << " MB at the end (goal < 25 MB, no growth); frames played " << playerPlayed << ", skipped " << playerSkipped
+        << "\n";
+    out << "  of it the output path (the clock's thread and the senders) " << percent(playerOutput.run)
+        << " %, its other threads (main, D-Bus, project file) " << percent(playerAll.run - playerOutput.run) << " %\n";
+    out << "editor's output without preview, " << seconds << " s: " << percent(editor.run) << " % of a processor ("
+        << perFrame(editor.run, editorPlayed) << " us a frame); frames played " << editorPlayed << ", skipped "
+        << editorSkipped << "\n";
+    out << "the clock's thread: the player's " << percent(playerClock.run) << " % on a processor, "
+        << playerClock.wait * 1000 << " ms waiting for one; the editor's " << percent(editorClock.run) << " %, "
+        << editorClock.wait * 1000 << " ms\n";
+    residentMemory();
+
+    playback->stopPlay();
+    playback->haltClockAndWait();
+    thread.quit();
+    thread.wait();
+    delete playback;
+    end(p);
     out.flush();
     return 0;
 }
