@@ -52,7 +52,9 @@ public:
 
 public slots:
     void MakeThreadRealtime(quint64 thread, quint32 priority) {
-        if (!QFile::exists(QStringLiteral("/proc/self/task/%1").arg(thread))) {
+        // The thread must be one of the asking process's, as the real service checks.
+        const uint pid = connection().interface()->servicePid(message().service()).value();
+        if (pid == 0 || !QFile::exists(QStringLiteral("/proc/%1/task/%2").arg(pid).arg(thread))) {
             sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("No such thread"));
             return;
         }

@@ -12,8 +12,12 @@
 // With --minutes N only the long run is made, N minutes of it, with a line a minute: frames
 // played and skipped, resident memory, the load average and how long the clock's thread
 // waited for a processor, so that a skip or growth shows when it came and with what load.
-// Usage: bench_player [SECONDS] | bench_player --minutes N
+// Scheduling: the player's and the editor path's playback threads get real-time priority as on
+// a desktop, through a RealtimeKit stand-in on a private bus where this machine has none;
+// with "normal" as the last argument there is none, as on a machine without RealtimeKit.
+// Usage: bench_player [SECONDS] [normal] | bench_player --minutes N [normal]
 #include "benchutil.h"
+#include "realtimekit_standin.h"
 #include "devices/deviceregistry.h"
 #include "devices/devicesetup.h"
 #include "devices/discovery.h"
@@ -154,6 +158,15 @@ double median(QList<double> v) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    const bool normal = argc > 1 && QByteArray(argv[argc - 1]) == "normal";
+    if (normal) --argc;
+    QString why = QStringLiteral("\"normal\" was asked for");
+    const bool standIn = !normal && lwbench::startRealtimeKitStandIn(&why);
+    if (standIn)
+        out << "scheduling: playback threads real-time through RealtimeKit (a stand-in on a private bus)\n";
+    else
+        out << "scheduling: normal priority, no RealtimeKit (" << why << ")\n";
+    out.flush();
     const bool soak = argc > 2 && QByteArray(argv[1]) == "--minutes";
     const int seconds = soak ? std::max(1, atoi(argv[2])) * 60 : argc > 1 ? std::max(1, atoi(argv[1])) : 10;
     Home home;
