@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#include <memory>
 #include <mutex>
 
 #ifndef LW_DECODER_FROM_BIN
@@ -30,6 +31,9 @@ struct DecoderSlot {
     bool tried = false;
     SongDecodeFn decode = nullptr;
     QString problem; // why there is none
+    // Never unloaded: QLibrary's destructor leaves the library in place, and the songs the
+    // module made may outlive the slot.
+    std::unique_ptr<QLibrary> library;
 };
 
 DecoderSlot& decoderSlot() {
@@ -62,15 +66,15 @@ SongDecodeFn loadDecoder(QString* problem) {
             refused << QStringLiteral("%1: %2").arg(path, wrong);
             continue;
         }
-        auto* library = new QLibrary(file); // kept: see above
+        auto library = std::make_unique<QLibrary>(file);
         if (!library->load()) {
             refused << QStringLiteral("%1: %2").arg(path, library->errorString());
-            delete library;
             continue;
         }
         using Entry = SongDecodeFn (*)();
         const auto entry = reinterpret_cast<Entry>(library->resolve(SONG_DECODER_ENTRY));
         slot.decode = entry ? entry() : nullptr;
+        slot.library = std::move(library);
         if (slot.decode) break;
         refused << QStringLiteral("%1: no entry point %2").arg(path, QLatin1String(SONG_DECODER_ENTRY));
     }
