@@ -4,11 +4,10 @@
 #include "core/lightproject.h"
 #include "devices/devicesetup.h"
 #include "devices/memorylighting.h"
-#include "lighting/simulatedlighting.h"
 #include "player/showplayer.h"
 #include "playerfixture.h"
+#include "simulatedcalls.h"
 
-#include <QLibrary>
 #include <QtTest>
 
 using namespace playerfixture;
@@ -16,19 +15,6 @@ using namespace lw;
 
 namespace {
 
-QString simulatedPlugin() {
-    return binDir() + QStringLiteral("/lighting/lwsimlighting.so");
-}
-
-// The set-LEDs calls the simulated service took, oldest first.
-QVector<lw_sim_call> simulatedCalls() {
-    QLibrary lib(simulatedPlugin());
-    auto calls = reinterpret_cast<lw_sim_calls_fn>(lib.resolve(LW_SIM_CALLS));
-    if (!calls) return {};
-    QVector<lw_sim_call> out(LW_SIM_MAX_CALLS);
-    out.resize(std::min(calls(out.data(), out.size()), int(LW_SIM_MAX_CALLS)));
-    return out;
-}
 int callsIn(const QVector<lw_sim_call>& calls, int mode) {
     return int(
         std::count_if(calls.begin(), calls.end(), [mode](const lw_sim_call& c) { return c.mode == mode; }));
