@@ -13,6 +13,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -160,14 +161,14 @@ void RingMap::receive_fan_Num(int row) {
 void RingMap::set_led_rgb(int red, int green, int blue, int i, int row) {
     if (row != row_ || i < 0 || i >= layout_.ledCount) return;
     led(row_, i) = Rgb{red, green, blue};
-    if (i == layout_.ledCount - 1) update();
+    if (i == layout_.ledCount - 1) updateLeds();
 }
 
 bool RingMap::showPreview(int row, const uint32_t* rgb, int count, bool repaint) {
     if (row != row_) return false;
     Rgb* shown = colours_.data() + size_t(row_) * size_t(layout_.ledCount);
     const bool changed = takePreviewColours(shown, rgb, std::min(count, layout_.ledCount), [](int) {});
-    if (changed && repaint) update();
+    if (changed && repaint) updateLeds();
     return changed;
 }
 
@@ -319,7 +320,9 @@ QImage RingMap::drawDirect(const std::vector<QColor>& colours) {
 // Everything drawn on a map is opaque paint laid over what lies below it, so each pixel of
 // the drawing is its value with every LED black plus, for each LED, a fixed share of that
 // LED's colour. The cache holds the black drawing and the shares, measured by drawing each
-// LED white alone; a paint then composes the pixels without drawing a shape.
+// LED white alone; a paint then composes the pixels without drawing a shape. Most pixels
+// of an LED are its colour alone (one full share over opaque black): those are kept as runs
+// of pixels and filled, and only the rest (edges, pictures under the light) are summed.
 struct RingMap::PaintCache {
     PaintKey key;
     QImage base; // every LED black
@@ -328,7 +331,13 @@ struct RingMap::PaintCache {
         quint16 led;
         quint16 weight; // 1..255: the LED's colour times weight / 255 adds to the pixel
     };
-    std::vector<Share> shares; // by LED, then by pixel
+    std::vector<Share> shares; // by LED, then by pixel; the pixels of `runs` left out
+    struct Run {
+        quint32 pixel, length;
+        int led;
+    };
+    std::vector<Run> runs; // pixels that show one LED's colour as it is
+    QRect ledBounds;           // in the map's coordinates: every pixel an LED's colour reaches
     QImage composed;           // the picture of the map being painted
 };
 
@@ -364,10 +373,50 @@ std::shared_ptr<RingMap::PaintCache> RingMap::paintCache() {
             if (d > 0) cache->shares.push_back({quint32(n), quint16(i), quint16(d)});
         }
     }
+    // Pixels that only one LED reaches, fully, over opaque black, show that LED's colour.
+    std::vector<quint8> reached(size_t(pixels), 0);
+    for (const PaintCache::Share& s : cache->shares)
+        reached[s.pixel] = quint8(std::min(2, reached[s.pixel] + 1));
+    std::vector<PaintCache::Share> mixed;
+    for (const PaintCache::Share& s : cache->shares) {
+        if (reached[s.pixel] != 1 || s.weight != 255 || base[s.pixel] != qRgba(0, 0, 0, 255)) {
+            mixed.push_back(s);
+            continue;
+        }
+        std::vector<PaintCache::Run>& runs = cache->runs;
+        if (!runs.empty() && runs.back().led == s.led && runs.back().pixel + runs.back().length == s.pixel)
+            ++runs.back().length;
+        else
+            runs.push_back({s.pixel, 1, s.led});
+    }
+    // Where the LEDs lie, widened to whole pixels of the widget. A change of LED colours repaints
+    // only this square: it stands inside the round container's mask, so the repaint stays one
+    // plain rectangle and Qt does not cut every region it handles along the container's ellipse.
+    const int w = cache->base.width();
+    int left = w, top = cache->base.height(), right = -1, bottom = -1;
+    for (const PaintCache::Share& s : cache->shares) {
+        const int x = int(s.pixel % quint32(w)), y = int(s.pixel / quint32(w));
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    if (right >= 0) {
+        const qreal dpr = cache->base.devicePixelRatio();
+        cache->ledBounds = QRect(QPoint(int(std::floor(left / dpr)), int(std::floor(top / dpr))),
+                                 QPoint(int(std::ceil((right + 1) / dpr)) - 1, int(std::ceil((bottom + 1) / dpr)) - 1));
+    }
+    cache->shares = std::move(mixed);
     cache->shares.shrink_to_fit();
+    cache->runs.shrink_to_fit();
     cache->composed = cache->base.copy();
     shared[key] = cache;
     return paintCache_ = cache;
+}
+
+void RingMap::updateLeds() {
+    const QRect leds = paintCache()->ledBounds;
+    if (!leds.isEmpty()) update(leds);
 }
 
 void RingMap::paintEvent(QPaintEvent*) {
@@ -378,7 +427,11 @@ void RingMap::paintEvent(QPaintEvent*) {
         colour[size_t(i)] = ledColor(i).rgb();
     QImage& out = cache->composed;
     auto* px = reinterpret_cast<QRgb*>(out.bits());
-    std::memcpy(px, cache->base.constBits(), size_t(out.sizeInBytes()));
+    // Only the pixels of the shares and runs ever differ from the black drawing: the summed
+    // ones start again from it, the runs are filled over.
+    const auto* base = reinterpret_cast<const QRgb*>(cache->base.constBits());
+    for (const PaintCache::Share& s : cache->shares)
+        px[s.pixel] = base[s.pixel];
     for (const PaintCache::Share& s : cache->shares) {
         const QRgb c = colour[s.led];
         QRgb& p = px[s.pixel];
@@ -389,6 +442,8 @@ void RingMap::paintEvent(QPaintEvent*) {
         const int b = std::min(a, qBlue(p) + (w * qBlue(c) + 127) / 255);
         p = qRgba(r, g, b, a);
     }
+    for (const PaintCache::Run& run : cache->runs)
+        std::fill_n(px + run.pixel, run.length, colour[size_t(run.led)]);
     QPainter p(this);
     p.drawImage(0, 0, out);
 }

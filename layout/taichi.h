@@ -152,6 +152,7 @@ private:
     };
     void paintLeds(QPainter& p, const std::vector<QColor>& colours);
     std::shared_ptr<PaintCache> paintCache();
+    void updateLeds(); // repaints where the LEDs lie
 
     const int margin_ = 1;
     RingKind kind_;

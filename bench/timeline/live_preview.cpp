@@ -2,10 +2,16 @@
 // two blocks a row with Motion on) played by the editor's own clock, playback driver and
 // senders. The same run plays it, from the start of the show each time, in turns with the preview shown
 // (every row's colours on the layout canvas, painted offscreen) and without it (the canvas hidden and cut
-// from the preview), and prints the share of one core used by all threads in each, and their ratio. Also: the
-// CPU used while nothing plays (canvas shown), the reports the rig took, frames skipped, calls dropped, rows
-// published, preview drains and map repaints. Run offscreen (QT_QPA_PLATFORM=offscreen). Arguments: [seconds
-// of each turn, 8: one pass of the show] [turns of each kind, 2].
+// from the preview), and prints the share of one core used by all threads in each, and their ratio. The turns
+// alternate, and each turn with the preview is set against the turn without it next to it: on a
+// shared machine the cost of the same work drifts by half between minutes, and a drift then moves both sides of
+// a pair. Printed: the ratio of the totals, and the median, lowest and highest ratio of the pairs, and the GUI
+// thread's own share (the drains and repaints run there). Also: the CPU used while nothing plays (canvas shown),
+// the reports the rig took, frames skipped, calls dropped, rows published, preview drains, map and container
+// repaints, and, without the show, the GUI thread's time for one drain of every row with the repaint of the maps
+// in view (run under callgrind with --toggle-collect='drainAndPaint*' it counts the same instructions every run).
+// Run offscreen (QT_QPA_PLATFORM=offscreen). Arguments: [seconds of each turn, 8: one pass of the show] [turns of
+// each kind, 6].
 #include "bench/benchutil.h"
 #include "devices/deviceregistry.h"
 #include "devices/discovery.h"
@@ -26,15 +32,31 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <vector>
 
 using namespace lw;
+
+// n drains of every row, each with new colours, and the repaint that follows each.
+__attribute__((noinline)) static void drainAndPaint(QApplication& app, DeviceCanvas& canvas, int rows, int n) {
+    std::vector<uint32_t> rgb(MAX_LEDS);
+    for (int i = 0; i < n; ++i) {
+        for (int r = 0; r < rows; ++r) {
+            for (int led = 0; led < MAX_LEDS; ++led)
+                rgb[size_t(led)] = uint32_t((i * 7 + led * 20 + r) & 0xFF) << 16 | uint32_t((i * 3 + r) & 0xFF) << 8;
+            canvas.showPreview(r, rgb.data(), 12);
+        }
+        app.processEvents();
+    }
+}
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 8; // one pass of the show
-    const int turns = argc > 2 ? std::max(1, atoi(argv[2])) : 2;
+    const int turns = argc > 2 ? std::max(1, atoi(argv[2])) : 6;
 
     std::vector<VirtualBoxSpec> specs;
     for (int n = 0; n < 16; ++n)
@@ -88,9 +110,11 @@ int main(int argc, char** argv) {
         }
         timeline.openproject(r);
     }
-    lwbench::PaintCounter paints;
-    for (int r = 0; r < rows; ++r)
+    lwbench::PaintCounter paints, containerPaints;
+    for (int r = 0; r < rows; ++r) {
         if (QWidget* m = canvas.container(r)->map()) m->installEventFilter(&paints);
+        canvas.container(r)->installEventFilter(&containerPaints);
+    }
     scroll.show();
     app.processEvents();
 
@@ -111,10 +135,18 @@ int main(int argc, char** argv) {
     }
 
     PreviewBuffer& preview = timeline.playback()->preview();
+    // This thread's own processor time: the drains and repaints of the preview happen here.
+    auto guiSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
     struct Figures {
-        double cpu = 0, elapsed = 0;
-        long reports = 0, skipped = 0, published = 0, drains = 0, paints = 0;
+        double cpu = 0, gui = 0, elapsed = 0;
+        long reports = 0, skipped = 0, published = 0, drains = 0, paints = 0, containerPaints = 0;
     } with, without;
+    std::vector<double> pairRatios; // each pair of turns: CPU a second with the preview over without
+    double firstOfPair = 0;
     auto reportsTaken = [&] {
         long n = 0;
         for (int b = 0; b < 16; ++b)
@@ -122,7 +154,8 @@ int main(int argc, char** argv) {
         return n;
     };
     for (int turn = 0; turn < 2 * turns; ++turn) {
-        const bool shown = turn % 2 == 1;
+        // Pairs in turn order without-with, with-without, ...: neither side always goes first.
+        const bool shown = (turn % 2 == 1) != (turn / 2 % 2 == 1);
         Figures& f = shown ? with : without;
         if (shown) {
             QObject::connect(&timeline, &TimeBar::send_preview, &canvas, &DeviceCanvas::showPreview,
@@ -138,18 +171,27 @@ int main(int argc, char** argv) {
         wait(300); // the senders under way
         const long reports0 = reportsTaken(), skipped0 = registry.framesSkipped.load();
         const long published0 = preview.publishes(), drains0 = preview.notifications(),
-                   paints0 = paints.paints;
-        const double cpu0 = lwbench::cpuSeconds();
+                   paints0 = paints.paints, containerPaints0 = containerPaints.paints;
+        const double cpu0 = lwbench::cpuSeconds(), gui0 = guiSeconds();
         QElapsedTimer wall;
         wall.start();
         wait(seconds * 1000);
-        f.cpu += lwbench::cpuSeconds() - cpu0;
-        f.elapsed += wall.nsecsElapsed() / 1e9;
+        f.gui += guiSeconds() - gui0;
+        const double cpu = lwbench::cpuSeconds() - cpu0, elapsed = wall.nsecsElapsed() / 1e9;
+        f.cpu += cpu;
+        f.elapsed += elapsed;
+        if (turn % 2 == 0) {
+            firstOfPair = cpu / elapsed; // the pair's first turn, of either kind
+        } else {
+            const double other = firstOfPair, here = cpu / elapsed;
+            pairRatios.push_back(shown ? here / other : other / here);
+        }
         f.reports += reportsTaken() - reports0;
         f.skipped += registry.framesSkipped.load() - skipped0;
         f.published += preview.publishes() - published0;
         f.drains += preview.notifications() - drains0;
         f.paints += paints.paints - paints0;
+        f.containerPaints += containerPaints.paints - containerPaints0;
         timeline.pushstop();
     }
     long dropped = 0;
@@ -163,15 +205,38 @@ int main(int argc, char** argv) {
         const double t = f->elapsed;
         std::printf(
             "%s: reports %.0f/s, frames skipped %ld, rows published %.0f/s (%.1f a row), drains %.1f/s, "
-            "map repaints %.0f/s\n",
+            "map repaints %.0f/s, container repaints %.0f/s\n",
             f == &with ? "preview shown  " : "without preview", f->reports / t, f->skipped, f->published / t,
-            f->published / t / rows, f->drains / t, f->paints / t);
+            f->published / t / rows, f->drains / t, f->paints / t, f->containerPaints / t);
     }
     std::printf("calls dropped %ld\n", dropped);
     const double cpuWith = 100.0 * with.cpu / with.elapsed,
                  cpuWithout = 100.0 * without.cpu / without.elapsed;
     std::printf("CPU without the preview %.2f %% of one core, with the preview shown %.2f %%: ratio %.2f\n",
                 cpuWithout, cpuWith, cpuWith / cpuWithout);
+    std::printf("of which the GUI thread: without the preview %.2f %%, with it %.2f %%\n", 100.0 * without.gui / without.elapsed,
+                100.0 * with.gui / with.elapsed);
+    std::sort(pairRatios.begin(), pairRatios.end());
+    const size_t n = pairRatios.size();
+    std::printf("ratio of the %zu pairs of turns: median %.2f, lowest %.2f, highest %.2f\n", n,
+                n % 2 ? pairRatios[n / 2] : (pairRatios[n / 2 - 1] + pairRatios[n / 2]) / 2, pairRatios.front(),
+                pairRatios.back());
+    // Drains as the preview makes them, without the show: every row takes new colours, and the
+    // maps in view are repainted through the window's backing store.
+    {
+        QObject::connect(&timeline, &TimeBar::send_preview, &canvas, &DeviceCanvas::showPreview,
+                         Qt::UniqueConnection);
+        scroll.show();
+        app.processEvents();
+        const int n = 500;
+        const long paints0 = paints.paints;
+        const double gui0 = guiSeconds();
+        drainAndPaint(app, canvas, rows, n);
+        const double used = guiSeconds() - gui0;
+        const long painted = paints.paints - paints0;
+        std::printf("one drain of every row, painted: %.0f us (%.1f maps in view repainted, %.1f us each)\n",
+                    1e6 * used / n, double(painted) / n, painted ? 1e6 * used / painted : 0.0);
+    }
     // One map painted on its own, offscreen, as a repaint during playback paints it.
     if (QWidget* m = canvas.container(0)->map()) {
         QImage target(m->size(), QImage::Format_ARGB32_Premultiplied);

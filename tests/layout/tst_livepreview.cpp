@@ -123,8 +123,12 @@ QColor asColour(uint32_t packed) {
 class PaintCount : public QObject {
 public:
     int paints = 0;
+    QRegion last; // what the last paint was asked to cover
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            last = static_cast<QPaintEvent*>(e)->region();
+        }
         return false;
     }
 };
@@ -233,6 +237,15 @@ private slots:
         QCOMPARE(ring.paints, 1);
         QCOMPARE(strip.paints, 0);
         QCOMPARE(rig.fan(kRing)->ringMap()->ledColor(7), asColour(frameColour(3, kRing, 7)));
+        // It repainted one rectangle, smaller than the map and inside the round container's
+        // mask: the repaint is never cut along the ellipse.
+        {
+            const RingMap* map = rig.fan(kRing)->ringMap();
+            QCOMPARE(ring.last.rectCount(), 1);
+            const QRect painted = ring.last.boundingRect();
+            QVERIFY(map->rect().contains(painted) && painted != map->rect());
+            QVERIFY(QRegion(painted.translated(map->pos())).subtracted(rig.fan(kRing)->mask()).isEmpty());
+        }
         QCOMPARE(worstChannel(rig.shown(), rig.fresh()), 0);
 
         // Scrolled down: the keyboard in view, the fan above it not.
