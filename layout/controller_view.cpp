@@ -626,7 +626,6 @@ void Controller_view::buildPanels() {
             b->setObjectName(QString::number(k));
             b->setGeometry(r);
             b->setStyleSheet(QString::fromLatin1(kPictureStyle));
-            b->setIcon(QIcon(picturePath(boxtype, k)));
             b->setIconSize(QSize(r.width() - 4, r.height() - 4));
             b->setToolTip(list.at(k));
             connect(b, &QPushButton::pressed, this, &Controller_view::choose_device_num);
@@ -645,8 +644,21 @@ void Controller_view::buildPanels() {
     }
 }
 
+// A panel's pictures are read the first time it is shown: reading the four panels' pictures
+// at start took a tenth of a second before the window could be painted.
+void Controller_view::loadPanelPictures(int panel) {
+    if (panelPicturesRead_[panel]) return;
+    panelPicturesRead_[panel] = true;
+    const int boxtype = kPanelBoxtype[panel];
+    const int last = deviceListOfBoxtype(boxtype).size() - 1;
+    for (int k = 1; k <= last; ++k)
+        if (auto* b = panels_[panel]->widget()->findChild<QPushButton*>(QString::number(k), Qt::FindDirectChildrenOnly))
+            b->setIcon(QIcon(picturePath(boxtype, k)));
+}
+
 void Controller_view::show_list_view() {
     const int shown = panelOf(boxtype_);
+    loadPanelPictures(shown);
     for (int i = 0; i < 4; ++i)
         panels_[i]->setVisible(i == shown);
     panels_[shown]->raise();

@@ -131,6 +131,7 @@ private:
     void showMemoryBox();
     void showNetworkBox();
     void buildPanels();
+    void loadPanelPictures(int panel); // once, when the panel is first shown
     void buildSubLists();
     void openSubList(bool dx);
     void closeSubLists();
@@ -188,6 +189,7 @@ private:
 
     lw::PictureButton* ports_[lw::PORTS_PER_BOX] = {};
     QScrollArea* panels_[4] = {};
+    bool panelPicturesRead_[4] = {};
     QWidget* subLists_[2] = {}; // DX, case
     QLabel* subListTitles_[2] = {};
     lw::PictureButton* subParts_[2][2] = {};

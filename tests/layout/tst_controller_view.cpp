@@ -269,10 +269,18 @@ private slots:
     void dragOnAndOff() {
         FakeDiscovery* d;
         auto page = makePage(&d, {1, 4});
+        // The panels' pictures are read when a panel is first shown, not when the page is built.
+        auto icon = [&](int boxtype, int position) {
+            return qobject_cast<QAbstractButton*>(page->pictureButton(boxtype, position))->icon();
+        };
+        QVERIFY(icon(page->currentBoxtype(), 1).isNull());
         clickPort(*page, 2);
         QCOMPARE(page->selectedPort(), 2);
         QWidget* duo = picture(*page, "Orbix Duo");
         QVERIFY(duo && duo->isVisible());
+        QVERIFY(!qobject_cast<QAbstractButton*>(duo)->icon().isNull());
+        const int last = deviceListOfBoxtype(page->currentBoxtype()).size() - 1;
+        QVERIFY(!icon(page->currentBoxtype(), 1).isNull() && !icon(page->currentBoxtype(), last).isNull());
 
         drag(*page, duo, portCentre(4));
         QCOMPARE(page->setup().box(0).codes[3], 4);
