@@ -1,6 +1,7 @@
 #include "sdk/sdkclient.h"
 
 #include "core/latch.h"
+#include "sdk/corethread.h"
 
 #include "platform/doorbell.h"
 #include "platform/realtime.h"
@@ -394,22 +395,7 @@ void SdkClient::start(const QVector<Endpoint>& servers) {
 }
 
 void SdkClient::stop() {
-    if (!core_) return;
-    QMetaObject::invokeMethod(core_, "shutdown", Qt::QueuedConnection);
-    if (!core_->shutDown.waitFor(STOP_WAIT_MS)) {
-        // The thread did not take its last event: it and the core are left to end with the
-        // program rather than freed under it.
-        qWarning() << "SdkClient: the client thread did not stop within" << STOP_WAIT_MS << "ms";
-        thread_->quit();
-        (void)thread_.release();
-        core_ = nullptr;
-        return;
-    }
-    thread_->quit();
-    thread_->wait();
-    delete core_;
-    core_ = nullptr;
-    thread_.reset();
+    stopCoreThread(core_, thread_, "SdkClient: the client thread");
 }
 
 QVector<SdkClient::Remote> SdkClient::controllers() const {

@@ -11,7 +11,7 @@
 // Threads:
 //  * Every socket and timer lives on the client's own thread ("sdk client"), started by
 //    start() and ended by stop() or the destructor (which wait for it at most
-//    STOP_WAIT_MS). The thread asks for real-time scheduling as the boxes' senders do.
+//    CORE_STOP_WAIT_MS, sdk/corethread.h). The thread asks for real-time scheduling as the boxes' senders do.
 //  * setColours() is called by the feeding thread (playback): it copies the colours into
 //    the controller's slot, allocated when the list was read, under slotMutex_. Playback
 //    passes wake = false for each row of a frame and rings the client's doorbell once, with
@@ -47,8 +47,6 @@ class SdkClient : public QObject {
 public:
     static constexpr int VERSION_TIMEOUT_MS = 1000;
     static constexpr int REQUEST_TIMEOUT_MS = 3000;
-    // How long stop() waits for the client's thread to take its last event.
-    static constexpr int STOP_WAIT_MS = 2000;
     static constexpr int MAX_BACKOFF_S = 30;
     static constexpr int KEEP_ALIVE_MS = 1000;
     static constexpr int MAX_CONTROLLERS = 256; // per server; more are not read

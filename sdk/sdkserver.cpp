@@ -1,6 +1,7 @@
 #include "sdk/sdkserver.h"
 
 #include "core/latch.h"
+#include "sdk/corethread.h"
 
 #include <QDebug>
 #include <QTcpServer>
@@ -347,23 +348,7 @@ bool SdkServer::start(const QHostAddress& address, quint16 port, QString* error)
 
 void SdkServer::stop() {
     if (!core_) return;
-    // The core's last event says so through an atomic (ThreadSanitizer cannot see the locks
-    // inside QThread::wait); its thread then ends and the core goes with it.
-    QMetaObject::invokeMethod(core_, "shutdown", Qt::QueuedConnection);
-    if (!core_->shutDown.waitFor(STOP_WAIT_MS)) {
-        // The thread did not take its last event: it and the core are left to end with the
-        // program rather than freed under it.
-        qWarning() << "SdkServer: the server thread did not stop within" << STOP_WAIT_MS << "ms";
-        thread_->quit();
-        (void)thread_.release();
-        core_ = nullptr;
-        return;
-    }
-    thread_->quit();
-    thread_->wait();
-    delete core_;
-    core_ = nullptr;
-    thread_.reset();
+    stopCoreThread(core_, thread_, "SdkServer: the server thread");
     port_ = 0;
 }
 

@@ -39,8 +39,6 @@ class SdkServer : public QObject {
     Q_OBJECT
 public:
     static constexpr int MAX_CLIENTS = 16;
-    // How long stop() waits for the server's thread to take its last event.
-    static constexpr int STOP_WAIT_MS = 2000;
     static constexpr qint64 MAX_PENDING_WRITE = 4 << 20;
 
     // Shows colours on the device of a controller (tag: the value given with it in
